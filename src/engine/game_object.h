@@ -1,0 +1,139 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/transform.h"
+#include "engine/type_registry.h"
+
+namespace engine {
+
+class Scene;
+struct TypeInfo;
+
+// A node of the scene graph: a name, a tag, an active flag, a transform and components. It owns
+// its children; a scene owns its root objects.
+class GameObject : public Object {
+public:
+    explicit GameObject(std::string name = "GameObject");
+    ~GameObject() override;
+
+    // A new object at the root of the world's active scene, or under `parent`.
+    static GameObject* Create(std::string name, Transform* parent = nullptr);
+    // Deferred to the end of the frame; takes the children along.
+    static void Destroy(GameObject* object);
+    static void Destroy(Component* component);
+    static void DontDestroyOnLoad(GameObject* object);
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    bool destroying() const { return destroying_; }
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    GameObject* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    Scene* scene() const;
+    // Slash-separated names from the scene root ("Canvas/WinPanel/Next").
+    std::string path() const;
+
+    template <class T>
+    T* AddComponent();
+    Component* AddComponent(const TypeInfo& type);
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+        }
+        return out;
+    }
+    // Depth first from this object; inactive objects are skipped unless asked for.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
+        for (const auto& child : children_) {
+            if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren(out, includeInactive);
+        return out;
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->parent_) {
+            if (T* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    Component* FindComponent(std::string_view typeName) const;
+
+private:
+    friend class Transform;
+    friend class World;
+    friend class Scene;
+    friend class Prefab;
+    friend class PrefabBuilder;
+
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy_) return;
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+        }
+        for (const auto& child : children_) child->CollectInChildren(out, includeInactive);
+    }
+    Component* Attach(std::unique_ptr<Component> component, const TypeInfo& type);
+    bool ParentActive() const;
+    void SetParentInternal(GameObject* newParent, bool worldPositionStays);
+    // Moves a detached object (a fresh clone) under this one.
+    GameObject* Adopt(std::unique_ptr<GameObject> child);
+    // Recomputes activity after a change of the flag or of the parent, raising the hooks.
+    void RefreshActive();
+    void CollectSubtree(std::vector<GameObject*>& out);
+    // The owning list of this object (its parent's children or its scene's roots), if any.
+    std::vector<std::unique_ptr<GameObject>>* OwnerList();
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;  // true only while in a scene and active up the chain
+    bool destroying_ = false;
+    Transform transform_;
+    GameObject* parent_ = nullptr;
+    Scene* scene_ = nullptr;  // set on roots; children ask their root
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* GameObject::AddComponent() {
+    return static_cast<T*>(Attach(std::unique_ptr<Component>(new T()), TypeRegistry::Of<T>()));
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "engine/resources.h"
+
+#include <map>
+
+#include "engine/app.h"
+#include "engine/log.h"
+#include "engine/prefab.h"
+
+namespace engine {
+namespace {
+
+std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>>& Cache() {
+    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache;
+    return cache;
+}
+
+std::filesystem::path TemplateFile(std::string_view path) {
+    return Resources::AssetPath("Resources/" + std::string(path) + ".json");
+}
+
+}  // namespace
+
+std::filesystem::path Resources::AssetPath(std::string_view relative) {
+    return App::Get().assetsFolder() / std::filesystem::path(std::string(relative));
+}
+
+std::shared_ptr<const Prefab> Resources::Load(std::string_view path) {
+    const std::string key(path);
+    if (auto cached = Find(typeid(Prefab), key)) return std::static_pointer_cast<const Prefab>(cached);
+    std::shared_ptr<const Prefab> prefab = Prefab::LoadFile(TemplateFile(path), key);
+    if (prefab) Store(typeid(Prefab), key, prefab);
+    else Log::Error("Resource '" + key + "' could not be loaded");
+    return prefab;
+}
+
+bool Resources::Exists(std::string_view path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(TemplateFile(path), ec);
+}
+
+void Resources::ClearCache() { Cache().clear(); }
+
+std::shared_ptr<const void> Resources::Find(std::type_index type, const std::string& key) {
+    auto it = Cache().find({type, key});
+    return it == Cache().end() ? nullptr : it->second;
+}
+
+void Resources::Store(std::type_index type, const std::string& key, std::shared_ptr<const void> value) {
+    Cache()[{type, key}] = std::move(value);
+}
+
+}  // namespace engine

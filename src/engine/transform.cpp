@@ -1,0 +1,178 @@
+#include "engine/transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <stdexcept>
+
+#include "engine/game_object.h"
+#include "engine/scene.h"
+#include "engine/world.h"
+
+namespace engine {
+namespace {
+
+constexpr float kRad = 0.017453292519943295f;
+
+}  // namespace
+
+glm::quat Transform::Euler(const glm::vec3& d) {
+    const glm::quat qx = glm::angleAxis(d.x * kRad, glm::vec3(1, 0, 0));
+    const glm::quat qy = glm::angleAxis(d.y * kRad, glm::vec3(0, 1, 0));
+    const glm::quat qz = glm::angleAxis(d.z * kRad, glm::vec3(0, 0, 1));
+    return qy * qx * qz;
+}
+
+glm::vec3 Transform::ToEuler(const glm::quat& q) {
+    // Inverse of Euler(): R = Ry * Rx * Rz; m[col][row].
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    const float r12 = m[2][1];
+    float x = std::asin(std::clamp(-r12, -1.f, 1.f));
+    float y, z;
+    if (std::abs(r12) < 0.99999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0.f;
+    }
+    auto wrap = [](float deg) {
+        deg = std::fmod(deg, 360.f);
+        return deg < 0 ? deg + 360.f : deg;
+    };
+    return {wrap(x / kRad), wrap(y / kRad), wrap(z / kRad)};
+}
+
+glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
+
+void Transform::setLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = Euler(degrees); }
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.f), localScale_);
+    if (const Transform* p = parent()) return p->localToWorldMatrix() * local;
+    return local;
+}
+
+glm::vec3 Transform::position() const {
+    if (const Transform* p = parent()) return p->TransformPoint(localPosition_);
+    return localPosition_;
+}
+
+void Transform::setPosition(const glm::vec3& world) {
+    if (const Transform* p = parent()) localPosition_ = p->InverseTransformPoint(world);
+    else localPosition_ = world;
+}
+
+glm::quat Transform::rotation() const {
+    if (const Transform* p = parent()) return p->rotation() * localRotation_;
+    return localRotation_;
+}
+
+void Transform::setRotation(const glm::quat& world) {
+    if (const Transform* p = parent()) localRotation_ = glm::normalize(glm::inverse(p->rotation()) * world);
+    else localRotation_ = glm::normalize(world);
+}
+
+glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
+
+glm::vec3 Transform::lossyScale() const {
+    if (const Transform* p = parent()) return p->lossyScale() * localScale_;
+    return localScale_;
+}
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(world, 1.f));
+}
+
+void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
+    glm::vec3 f = target - position();
+    if (glm::dot(f, f) < 1e-12f) return;
+    f = glm::normalize(f);
+    glm::vec3 up = worldUp;
+    if (std::abs(glm::dot(f, glm::normalize(up))) > 0.9999f) up = glm::vec3(0, 0, 1);
+    const glm::vec3 r = glm::normalize(glm::cross(up, f));
+    const glm::vec3 u = glm::cross(f, r);
+    setRotation(glm::quat_cast(glm::mat3(r, u, f)));
+}
+
+void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
+    const glm::quat delta = Euler(eulerDegrees);
+    if (space == Space::Self) localRotation_ = glm::normalize(localRotation_ * delta);
+    else setRotation(delta * rotation());
+}
+
+void Transform::Translate(const glm::vec3& delta, Space space) {
+    if (space == Space::Self) setPosition(position() + TransformDirection(delta));
+    else setPosition(position() + delta);
+}
+
+Transform* Transform::parent() const {
+    return owner_.parent_ ? &owner_.parent_->transform_ : nullptr;
+}
+
+int Transform::childCount() const { return static_cast<int>(owner_.children_.size()); }
+
+Transform& Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) {
+        throw std::out_of_range("child index " + std::to_string(index) + " out of range on '" +
+                                owner_.name() + "'");
+    }
+    return owner_.children_[static_cast<size_t>(index)]->transform_;
+}
+
+int Transform::GetSiblingIndex() const {
+    const auto& list = owner_.parent_ ? owner_.parent_->children_
+                       : owner_.scene_ ? owner_.scene_->roots_
+                                       : owner_.children_;  // detached: no siblings
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].get() == &owner_) return static_cast<int>(i);
+    }
+    return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto* list = owner_.parent_ ? &owner_.parent_->children_ : owner_.scene_ ? &owner_.scene_->roots_ : nullptr;
+    if (!list) return;
+    const int from = GetSiblingIndex();
+    const int to = std::clamp(index, 0, static_cast<int>(list->size()) - 1);
+    auto moved = std::move((*list)[static_cast<size_t>(from)]);
+    list->erase(list->begin() + from);
+    list->insert(list->begin() + to, std::move(moved));
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* at = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const Transform* next = nullptr;
+        for (const auto& child : at->owner_.children_) {
+            if (child->name() == name) {
+                next = &child->transform_;
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        at = next;
+    }
+    return const_cast<Transform*>(at);
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const GameObject* o = &owner_; o; o = o->parent_) {
+        if (&o->transform_ == &other) return true;
+    }
+    return false;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    owner_.SetParentInternal(newParent ? &newParent->owner_ : nullptr, worldPositionStays);
+}
+
+}  // namespace engine
