@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ad_network_fixture.h"
+#include "platform/consent_form.h"
+#include "platform/consent_information.h"
+
+namespace platform::testing {
+namespace {
+
+// The result of one consent call, once it has completed.
+struct Completion {
+    int calls = 0;
+    std::optional<FormError> error;
+
+    std::function<void(std::optional<FormError>)> Callback() {
+        return [this](std::optional<FormError> e) {
+            ++calls;
+            error = std::move(e);
+        };
+    }
+};
+
+class ConsentTest : public AdNetworkFixture {
+  protected:
+    ConsentSimulator& consent() { return network().consent(); }
+
+    Completion Update(ConsentRequestParameters parameters = {}) {
+        Completion done;
+        ConsentInformation::Update(parameters, done.Callback());
+        EXPECT_EQ(done.calls, 0) << "the update completes asynchronously";
+        RunFor(0.5);
+        EXPECT_EQ(done.calls, 1);
+        return done;
+    }
+};
+
+TEST_F(ConsentTest, RegionDecidesAndTheAnswerGivesOrWithholdsPermission) {
+    struct Case {
+        const char* name;
+        ConsentSimulator::Region region;
+        bool underAge;
+        std::optional<bool> answer;  // none: no form expected
+        ConsentStatus status;
+        bool canRequestAds;
+    };
+    const std::vector<Case> cases = {
+        {"outside the region", ConsentSimulator::Region::Other, false, std::nullopt,
+         ConsentStatus::NotRequired, true},
+        {"under age in the region", ConsentSimulator::Region::Eea, true, std::nullopt,
+         ConsentStatus::NotRequired, true},
+        {"accepted in the region", ConsentSimulator::Region::Eea, false, true,
+         ConsentStatus::Obtained, true},
+        {"denied in the region", ConsentSimulator::Region::Eea, false, false,
+         ConsentStatus::Obtained, false},
+    };
+    for (const Case& c : cases) {
+        network().Reset();
+        consent().SetRegion(c.region);
+        EXPECT_FALSE(ConsentInformation::CanRequestAds()) << c.name << ": unknown before update";
+        ConsentRequestParameters parameters;
+        parameters.tagForUnderAgeOfConsent = c.underAge;
+        EXPECT_FALSE(Update(parameters).error) << c.name;
+        EXPECT_EQ(ConsentInformation::GetConsentStatus(),
+                  c.answer ? ConsentStatus::Required : ConsentStatus::NotRequired)
+            << c.name;
+
+        Completion form;
+        ConsentForm::LoadAndShowConsentFormIfRequired(form.Callback());
+        RunFor(1.0);
+        if (c.answer) {
+            EXPECT_TRUE(consent().formShowing()) << c.name;
+            RunFor(60.0);
+            EXPECT_EQ(form.calls, 0) << c.name << ": the form waits for its answer";
+            EXPECT_TRUE(consent().Answer(*c.answer)) << c.name;
+            EXPECT_FALSE(consent().Answer(true)) << c.name << ": answered only once";
+            RunFor(0.1);
+        }
+        EXPECT_FALSE(consent().formShowing()) << c.name;
+        EXPECT_EQ(form.calls, 1) << c.name;
+        EXPECT_FALSE(form.error) << c.name;
+        EXPECT_EQ(ConsentInformation::GetConsentStatus(), c.status) << c.name;
+        EXPECT_EQ(ConsentInformation::CanRequestAds(), c.canRequestAds) << c.name;
+    }
+}
+
+TEST_F(ConsentTest, AutomaticAnswerServesHeadlessRuns) {
+    consent().SetRegion(ConsentSimulator::Region::Eea);
+    consent().SetAutoAnswer(ConsentSimulator::AutoAnswer::Accept);
+    Update();
+    Completion form;
+    ConsentForm::LoadAndShowConsentFormIfRequired(form.Callback());
+    RunFor(1.0);
+    EXPECT_EQ(form.calls, 1);
+    EXPECT_FALSE(form.error);
+    EXPECT_TRUE(ConsentInformation::CanRequestAds());
+}
+
+TEST_F(ConsentTest, TheChoiceLastsUntilTheConsentIsReset) {
+    consent().SetRegion(ConsentSimulator::Region::Eea);
+    consent().SetAutoAnswer(ConsentSimulator::AutoAnswer::Deny);
+    Update();
+    Completion form;
+    ConsentForm::LoadAndShowConsentFormIfRequired(form.Callback());
+    RunFor(1.0);
+    Update();
+    EXPECT_EQ(ConsentInformation::GetConsentStatus(), ConsentStatus::Obtained);
+    EXPECT_FALSE(ConsentInformation::CanRequestAds());
+    ConsentInformation::Reset();
+    Update();
+    EXPECT_EQ(ConsentInformation::GetConsentStatus(), ConsentStatus::Required);
+}
+
+TEST_F(ConsentTest, ErrorsReachTheCompletion) {
+    struct Case {
+        const char* name;
+        bool online;
+        std::optional<FormError> updateError;
+        std::optional<FormError> formError;
+        bool updateUpFront;  // update before the form is asked for
+        std::optional<int> updateCode;
+        std::optional<int> formCode;
+    };
+    const FormError injected{7, "Injected."};
+    const std::vector<Case> cases = {
+        {"injected update error", true, injected, std::nullopt, true, 7, std::nullopt},
+        {"injected form error", true, std::nullopt, injected, true, std::nullopt, 7},
+        {"no network", false, std::nullopt, std::nullopt, true, kFormErrorNetwork, std::nullopt},
+        {"form before any update", true, std::nullopt, std::nullopt, false, std::nullopt,
+         kFormErrorInvalidOperation},
+    };
+    for (const Case& c : cases) {
+        network().Reset();
+        consent().SetRegion(ConsentSimulator::Region::Eea);
+        consent().SetUpdateError(c.updateError);
+        consent().SetFormError(c.formError);
+        engine::App::Get().setInternetReachability(
+            c.online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                     : engine::NetworkReachability::NotReachable);
+        if (c.updateUpFront) {
+            Completion update = Update();
+            EXPECT_EQ(update.error ? std::optional<int>(update.error->code) : std::nullopt,
+                      c.updateCode)
+                << c.name;
+            if (update.error) {
+                EXPECT_EQ(ConsentInformation::GetConsentStatus(), ConsentStatus::Unknown) << c.name;
+                EXPECT_FALSE(ConsentInformation::CanRequestAds()) << c.name;
+                continue;
+            }
+        }
+        Completion form;
+        ConsentForm::LoadAndShowConsentFormIfRequired(form.Callback());
+        RunFor(1.0);
+        EXPECT_EQ(form.calls, 1) << c.name;
+        EXPECT_EQ(form.error ? std::optional<int>(form.error->code) : std::nullopt, c.formCode)
+            << c.name;
+        EXPECT_FALSE(consent().formShowing()) << c.name;
+        EXPECT_FALSE(ConsentInformation::CanRequestAds()) << c.name;
+    }
+}
+
+TEST_F(ConsentTest, ASecondFormWhileOneIsUpIsRefused) {
+    consent().SetRegion(ConsentSimulator::Region::Eea);
+    Update();
+    Completion first;
+    Completion second;
+    ConsentForm::LoadAndShowConsentFormIfRequired(first.Callback());
+    RunFor(1.0);
+    ConsentForm::LoadAndShowConsentFormIfRequired(second.Callback());
+    RunFor(0.1);
+    ASSERT_TRUE(second.error);
+    EXPECT_EQ(second.error->code, kFormErrorInvalidOperation);
+    EXPECT_EQ(first.calls, 0);
+    consent().Answer(true);
+    RunFor(0.1);
+    EXPECT_EQ(first.calls, 1);
+}
+
+}  // namespace
+}  // namespace platform::testing
