@@ -12,7 +12,9 @@ App& App::Get() {
     return app;
 }
 
-App::App() { Reset(); }
+App::App() {
+    Reset();
+}
 
 void App::Reset() {
     applicationIdentifier_ = "com.curbside.game";
@@ -45,7 +47,8 @@ const std::filesystem::path& App::dataFolder() {
     if (!dataFolderReady_) {
         std::error_code ec;
         std::filesystem::create_directories(dataFolder_, ec);
-        if (ec) Log::Error("Cannot create data folder " + dataFolder_.string() + ": " + ec.message());
+        if (ec)
+            Log::Error("Cannot create data folder " + dataFolder_.string() + ": " + ec.message());
         dataFolderReady_ = true;
     }
     return dataFolder_;
@@ -63,7 +66,8 @@ void App::OpenURL(const std::string& url) {
 }
 
 std::vector<std::string> App::TakeOpenedLinks() {
-    std::vector<std::string> fresh(openedLinks_.begin() + static_cast<long>(linksTaken_), openedLinks_.end());
+    std::vector<std::string> fresh(openedLinks_.begin() + static_cast<long>(linksTaken_),
+                                   openedLinks_.end());
     linksTaken_ = openedLinks_.size();
     return fresh;
 }
@@ -86,12 +90,14 @@ void App::RemoveListener(int id) {
 void App::NotifyFocus(bool focused) {
     focused_ = focused;
     auto listeners = focusListeners_;  // a listener may remove itself
-    for (auto& l : listeners) l.fn(focused);
+    for (auto& l : listeners)
+        l.fn(focused);
 }
 
 void App::NotifyQuit() {
     auto listeners = quitListeners_;
-    for (auto& l : listeners) l.fn();
+    for (auto& l : listeners)
+        l.fn();
 }
 
 }  // namespace engine

@@ -8,14 +8,23 @@
 
 namespace engine {
 
-enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1, ReachableViaLocalAreaNetwork = 2 };
+enum class NetworkReachability {
+    NotReachable = 0,
+    ReachableViaCarrierDataNetwork = 1,
+    ReachableViaLocalAreaNetwork = 2
+};
 
-enum class ScreenOrientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4 };
+enum class ScreenOrientation {
+    Portrait = 1,
+    PortraitUpsideDown = 2,
+    LandscapeLeft = 3,
+    LandscapeRight = 4
+};
 
 // Process-wide application services: identity, data folder, links, reachability, orientation and
 // focus/quit notifications. The front-ends and tests set these; game code reads them.
 class App {
-public:
+  public:
     static App& Get();
 
     // Restores every setting to its default (tests, and the driver's `restart`).
@@ -40,7 +49,9 @@ public:
     // Links opened since the previous call (for the script driver's state line).
     std::vector<std::string> TakeOpenedLinks();
     // A front-end may hand links to the desktop (xdg-open via posix_spawn, no shell).
-    void setLinkOpener(std::function<void(const std::string&)> opener) { linkOpener_ = std::move(opener); }
+    void setLinkOpener(std::function<void(const std::string&)> opener) {
+        linkOpener_ = std::move(opener);
+    }
 
     NetworkReachability internetReachability() const { return reachability_; }
     void setInternetReachability(NetworkReachability r) { reachability_ = r; }
@@ -52,7 +63,10 @@ public:
     // Screen size in pixels (the UI canvas scales from its reference resolution to this).
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
-    void setScreenSize(int w, int h) { screenWidth_ = w; screenHeight_ = h; }
+    void setScreenSize(int w, int h) {
+        screenWidth_ = w;
+        screenHeight_ = h;
+    }
 
     bool hasFocus() const { return focused_; }
 
@@ -66,11 +80,17 @@ public:
     void NotifyFocus(bool focused);
     void NotifyQuit();
 
-private:
+  private:
     App();
 
-    struct FocusListener { int id; std::function<void(bool)> fn; };
-    struct QuitListener { int id; std::function<void()> fn; };
+    struct FocusListener {
+        int id;
+        std::function<void(bool)> fn;
+    };
+    struct QuitListener {
+        int id;
+        std::function<void()> fn;
+    };
 
     std::string applicationIdentifier_;
     std::filesystem::path dataFolder_;

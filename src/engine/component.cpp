@@ -12,9 +12,13 @@ std::string HookLabel(const Component& c, const char* hook) {
     return c.typeName() + "." + hook + " on '" + c.gameObject().path() + "'";
 }
 
-Transform& Component::transform() const { return gameObject_->transform(); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
 
-const std::string& Component::typeName() const { return type_->name; }
+const std::string& Component::typeName() const {
+    return type_->name;
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroying_ && gameObject_ && gameObject_->activeInHierarchy();
@@ -35,8 +39,8 @@ void Component::setEnabled(bool enabled) {
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!gameObject_ || !gameObject_->activeInHierarchy() || destroying_) {
-        Log::Warning("Routine not started: '" + (gameObject_ ? gameObject_->path() : std::string("?")) +
-                     "' is inactive");
+        Log::Warning("Routine not started: '" +
+                     (gameObject_ ? gameObject_->path() : std::string("?")) + "' is inactive");
         return {};
     }
     World& world = World::Current();
@@ -55,7 +59,8 @@ void Component::StopAllRoutines() {
 
 void Component::Invoke(std::string_view operation, double delaySeconds) {
     if (!type_->FindOperation(operation)) {
-        Log::Warning("Invoke: " + typeName() + " has no operation '" + std::string(operation) + "'");
+        Log::Warning("Invoke: " + typeName() + " has no operation '" + std::string(operation) +
+                     "'");
         return;
     }
     World& world = World::Current();
@@ -66,7 +71,9 @@ void Component::CancelInvoke(std::string_view operation) {
     World::Current().timedCalls().Cancel(*this, operation);
 }
 
-void Component::CancelInvoke() { World::Current().timedCalls().CancelAll(*this); }
+void Component::CancelInvoke() {
+    World::Current().timedCalls().CancelAll(*this);
+}
 
 bool Component::IsInvoking(std::string_view operation) const {
     return World::Current().timedCalls().Pending(*this, operation);

@@ -23,7 +23,7 @@ struct TypeInfo;
 //  OnDisable   each time it stops being active and enabled;
 //  OnDestroy   when destroyed, if it was awoken.
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -63,7 +63,7 @@ public:
 
     bool destroying() const { return destroying_; }
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     friend class RoutineScheduler;

@@ -35,13 +35,15 @@ void GameObject::DontDestroyOnLoad(GameObject* object) {
 
 Scene* GameObject::scene() const {
     const GameObject* root = this;
-    while (root->parent_) root = root->parent_;
+    while (root->parent_)
+        root = root->parent_;
     return root->scene_;
 }
 
 std::string GameObject::path() const {
     std::string p = name_;
-    for (const GameObject* o = parent_; o; o = o->parent_) p = o->name_ + "/" + p;
+    for (const GameObject* o = parent_; o; o = o->parent_)
+        p = o->name_ + "/" + p;
     return p;
 }
 
@@ -70,10 +72,12 @@ void GameObject::RefreshActive() {
     // hierarchy. Refs guard against a hook that destroys what comes next.
     std::vector<GameObject*> subtree;
     CollectSubtree(subtree);
-    for (GameObject* o : subtree) o->activeInHierarchy_ = now;
+    for (GameObject* o : subtree)
+        o->activeInHierarchy_ = now;
     std::vector<Ref<Component>> todo;
     for (GameObject* o : subtree) {
-        for (auto& c : o->components_) todo.emplace_back(c.get());
+        for (auto& c : o->components_)
+            todo.emplace_back(c.get());
     }
     World& world = World::Current();
     for (const Ref<Component>& ref : todo) {
@@ -100,7 +104,9 @@ void GameObject::RefreshActive() {
     }
 }
 
-Component* GameObject::AddComponent(const TypeInfo& type) { return Attach(type.create(), type); }
+Component* GameObject::AddComponent(const TypeInfo& type) {
+    return Attach(type.create(), type);
+}
 
 Component* GameObject::Attach(std::unique_ptr<Component> component, const TypeInfo& type) {
     Component* c = component.get();
@@ -147,7 +153,8 @@ void GameObject::SetParentInternal(GameObject* newParent, bool worldPositionStay
     if (newParent == parent_) return;
     for (GameObject* p = newParent; p; p = p->parent_) {
         if (p == this) {
-            Log::Error("Cannot parent '" + name_ + "' under its own descendant '" + newParent->name_ + "'");
+            Log::Error("Cannot parent '" + name_ + "' under its own descendant '" +
+                       newParent->name_ + "'");
             return;
         }
     }
@@ -181,7 +188,8 @@ void GameObject::SetParentInternal(GameObject* newParent, bool worldPositionStay
     if (worldPositionStays) {
         transform_.setPosition(pos);
         transform_.setRotation(rot);
-        const glm::vec3 parentScale = newParent ? newParent->transform_.lossyScale() : glm::vec3(1.f);
+        const glm::vec3 parentScale =
+            newParent ? newParent->transform_.lossyScale() : glm::vec3(1.f);
         transform_.setLocalScale(scale / glm::max(parentScale, glm::vec3(1e-12f)));
     }
     RefreshActive();

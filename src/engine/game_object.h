@@ -18,7 +18,7 @@ struct TypeInfo;
 // A node of the scene graph: a name, a tag, an active flag, a transform and components. It owns
 // its children; a scene owns its root objects.
 class GameObject : public Object {
-public:
+  public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
 
@@ -93,7 +93,7 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     Component* FindComponent(std::string_view typeName) const;
 
-private:
+  private:
     friend class Transform;
     friend class World;
     friend class Scene;
@@ -106,7 +106,8 @@ private:
         for (const auto& c : components_) {
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
         }
-        for (const auto& child : children_) child->CollectInChildren(out, includeInactive);
+        for (const auto& child : children_)
+            child->CollectInChildren(out, includeInactive);
     }
     Component* Attach(std::unique_ptr<Component> component, const TypeInfo& type);
     bool ParentActive() const;

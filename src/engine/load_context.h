@@ -12,7 +12,7 @@ class Object;
 // What a field reader needs while a prefab or scene file is read: warnings that name the file and
 // the place in it, and references by path that are resolved once every object exists.
 class LoadContext {
-public:
+  public:
     virtual ~LoadContext() = default;
     virtual void Warn(const std::string& message) = 0;
     virtual void Defer(std::function<void()> fixup) = 0;
@@ -24,7 +24,7 @@ public:
 
 // Maps the objects and components of a template to those of its clone.
 class RemapTable {
-public:
+  public:
     virtual ~RemapTable() = default;
     // The clone of `original`, or `original` itself when it is not part of the template.
     virtual Object* Map(Object* original) const = 0;

@@ -23,9 +23,12 @@ constexpr size_t kMaxCaptured = 20000;
 
 const char* Log::LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -41,9 +44,13 @@ void Log::Write(LogLevel level, std::string_view text) {
     s.captured.push_back({level, std::string(text)});
 }
 
-void Log::SetStderrEnabled(bool enabled) { State().toStderr = enabled; }
+void Log::SetStderrEnabled(bool enabled) {
+    State().toStderr = enabled;
+}
 
-const std::deque<LogLine>& Log::Captured() { return State().captured; }
+const std::deque<LogLine>& Log::Captured() {
+    return State().captured;
+}
 
 void Log::ClearCaptured() {
     State().captured.clear();
@@ -57,6 +64,8 @@ bool Log::Contains(std::string_view fragment) {
     return false;
 }
 
-int Log::ErrorCount() { return State().errors; }
+int Log::ErrorCount() {
+    return State().errors;
+}
 
 }  // namespace engine

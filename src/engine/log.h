@@ -16,7 +16,7 @@ struct LogLine {
 // The engine's log. Lines go to stderr (unless silenced) and to an in-memory capture that tests
 // and the script driver read. Main thread only.
 class Log {
-public:
+  public:
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }

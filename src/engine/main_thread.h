@@ -11,7 +11,7 @@ namespace engine {
 // a task posted with a delay runs in the first drain at or after its due time. Each task runs
 // inside an exception boundary, in the order it became due (ties in posting order).
 class MainThread {
-public:
+  public:
     static void Post(std::function<void()> task) { PostAfter(0.0, std::move(task)); }
     // Runs `task` once `delaySeconds` of real time have passed from the last drain's clock.
     static void PostAfter(double delaySeconds, std::function<void()> task);

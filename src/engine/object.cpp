@@ -38,6 +38,8 @@ void ObjectTable::Remove(ObjectId id) {
     FreeList().push_back(id.index);
 }
 
-size_t ObjectTable::LiveCount() { return Slots().size() - 1 - FreeList().size(); }
+size_t ObjectTable::LiveCount() {
+    return Slots().size() - 1 - FreeList().size();
+}
 
 }  // namespace engine

@@ -20,7 +20,7 @@ class Object;
 // Every live Object has a slot here; destroying the object bumps the slot's generation, so ids
 // held elsewhere read as dead from then on. Main thread only.
 class ObjectTable {
-public:
+  public:
     static ObjectId Add(Object* object);
     static void Remove(ObjectId id);
     static Object* Find(ObjectId id) {
@@ -31,7 +31,7 @@ public:
     }
     static size_t LiveCount();
 
-private:
+  private:
     struct Slot {
         Object* object = nullptr;
         uint32_t generation = 1;
@@ -42,7 +42,7 @@ private:
 
 // Base of game objects and components: an identity that weak references can check.
 class Object {
-public:
+  public:
     Object() : id_(ObjectTable::Add(this)) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -50,7 +50,7 @@ public:
 
     ObjectId id() const { return id_; }
 
-private:
+  private:
     ObjectId id_;
 };
 
@@ -58,7 +58,7 @@ private:
 // is destroyed, including by a scene reload, so a stale reference can never be dereferenced.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object) : id_(object ? object->id() : ObjectId{}), ptr_(object) {}
@@ -78,7 +78,7 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
 
-private:
+  private:
     ObjectId id_;
     T* ptr_ = nullptr;
 };

@@ -18,7 +18,7 @@ namespace engine {
 
 // Builds detached trees; the object model lets only the loader touch these internals.
 class PrefabBuilder {
-public:
+  public:
     static void InitComponent(Component& c, GameObject& go, const TypeInfo& type, bool enabled) {
         c.gameObject_ = &go;
         c.type_ = &type;
@@ -42,15 +42,10 @@ struct LoadError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Templates being read right now, to refuse a template that contains itself.
-std::vector<std::string>& LoadingStack() {
-    static std::vector<std::string> stack;
-    return stack;
-}
-
 class FileContext final : public LoadContext {
-public:
-    FileContext(std::string label, bool sceneMode) : label_(std::move(label)), sceneMode_(sceneMode) {}
+  public:
+    FileContext(std::string label, bool sceneMode)
+        : label_(std::move(label)), sceneMode_(sceneMode) {}
 
     void Warn(const std::string& message) override { Log::Warning(label_ + ": " + message); }
     void Defer(std::function<void()> fixup) override { fixups_.push_back(std::move(fixup)); }
@@ -70,8 +65,10 @@ public:
             }
         } else if (!roots_->empty()) {
             GameObject& root = *roots_->front();
-            if (path.empty() || path == ".") found = &root;
-            else if (Transform* t = root.transform().Find(path)) found = &t->gameObject();
+            if (path.empty() || path == ".")
+                found = &root;
+            else if (Transform* t = root.transform().Find(path))
+                found = &t->gameObject();
         }
         if (!found) Warn("reference path '" + std::string(path) + "' matches nothing");
         return found;
@@ -79,13 +76,14 @@ public:
 
     void RunFixups(std::vector<std::unique_ptr<GameObject>>& roots) {
         roots_ = &roots;
-        for (auto& fix : fixups_) fix();
+        for (auto& fix : fixups_)
+            fix();
         fixups_.clear();
     }
 
     const std::string& label() const { return label_; }
 
-private:
+  private:
     std::string label_;
     bool sceneMode_;
     std::vector<std::unique_ptr<GameObject>>* roots_ = nullptr;
@@ -94,7 +92,7 @@ private:
 
 // Builds the tree of clones; collects (clone, type) pairs for the remap pass.
 class CloneMap final : public RemapTable {
-public:
+  public:
     Object* Map(Object* original) const override {
         auto it = map_.find(original);
         return it == map_.end() ? original : it->second;
@@ -118,16 +116,18 @@ public:
             clones_.push_back(n.get());
             PrefabBuilder::PushComponent(*go, std::move(n));
         }
-        for (const auto& child : src.children()) PrefabBuilder::PushChild(*go, CloneTree(*child));
+        for (const auto& child : src.children())
+            PrefabBuilder::PushChild(*go, CloneTree(*child));
         PrefabBuilder::SetActiveFlag(*go, src.activeSelf());
         return go;
     }
 
     void Remap() {
-        for (Component* c : clones_) c->type().RemapFields(*c, *this);
+        for (Component* c : clones_)
+            c->type().RemapFields(*c, *this);
     }
 
-private:
+  private:
     std::unordered_map<Object*, Object*> map_;
     std::vector<Component*> clones_;
 };
@@ -135,10 +135,12 @@ private:
 glm::vec3 ReadVec3(const Json& j, const char* what, const std::string& where) {
     glm::vec3 v;
     if (j.is_number()) return glm::vec3(j.get<float>());
-    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
+    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() ||
+        !j[2].is_number()) {
         throw LoadError(std::string("'") + what + "' of " + where + " is not [x, y, z]");
     }
-    for (int i = 0; i < 3; ++i) v[i] = j[static_cast<size_t>(i)].get<float>();
+    for (int i = 0; i < 3; ++i)
+        v[i] = j[static_cast<size_t>(i)].get<float>();
     return v;
 }
 
@@ -170,17 +172,15 @@ void ReadComponent(const Json& jc, GameObject& go, FileContext& ctx, const std::
     ReadFields(type->fields, type->self(raw), fields, ctx, typeName);
 }
 
-std::unique_ptr<GameObject> ReadNode(const Json& j, FileContext& ctx, const std::string& parentPath) {
-    if (!j.is_object()) throw LoadError("an object node under '" + parentPath + "' is not a JSON object");
+std::unique_ptr<GameObject> ReadNode(const Json& j, FileContext& ctx,
+                                     const std::string& parentPath) {
+    if (!j.is_object())
+        throw LoadError("an object node under '" + parentPath + "' is not a JSON object");
     std::unique_ptr<GameObject> go;
     std::string name = j.value("name", std::string());
     if (j.contains("prefab")) {
         if (!j["prefab"].is_string()) throw LoadError("\"prefab\" of '" + name + "' is not a path");
         const std::string path = j["prefab"].get<std::string>();
-        auto& stack = LoadingStack();
-        if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
-            throw LoadError("template '" + path + "' contains itself");
-        }
         auto nested = Resources::Load(path);
         if (!nested) throw LoadError("template '" + path + "' could not be loaded");
         go = Prefab::CloneDetached(nested->root());
@@ -195,19 +195,24 @@ std::unique_ptr<GameObject> ReadNode(const Json& j, FileContext& ctx, const std:
     if (j.contains("rotation")) {
         const Json& r = j["rotation"];
         if (r.is_array() && r.size() == 4) {
-            t.setLocalRotation(glm::quat(r[3].get<float>(), r[0].get<float>(), r[1].get<float>(), r[2].get<float>()));
+            t.setLocalRotation(glm::quat(r[3].get<float>(), r[0].get<float>(), r[1].get<float>(),
+                                         r[2].get<float>()));
         } else {
             t.setLocalEulerAngles(ReadVec3(r, "rotation", where));
         }
     }
     if (j.contains("scale")) t.setLocalScale(ReadVec3(j["scale"], "scale", where));
     if (j.contains("components")) {
-        if (!j["components"].is_array()) throw LoadError("\"components\" of " + where + " is not a list");
-        for (const Json& jc : j["components"]) ReadComponent(jc, *go, ctx, where);
+        if (!j["components"].is_array())
+            throw LoadError("\"components\" of " + where + " is not a list");
+        for (const Json& jc : j["components"])
+            ReadComponent(jc, *go, ctx, where);
     }
     if (j.contains("children")) {
-        if (!j["children"].is_array()) throw LoadError("\"children\" of " + where + " is not a list");
-        for (const Json& jchild : j["children"]) PrefabBuilder::PushChild(*go, ReadNode(jchild, ctx, where));
+        if (!j["children"].is_array())
+            throw LoadError("\"children\" of " + where + " is not a list");
+        for (const Json& jchild : j["children"])
+            PrefabBuilder::PushChild(*go, ReadNode(jchild, ctx, where));
     }
     if (j.contains("active")) PrefabBuilder::SetActiveFlag(*go, j["active"].get<bool>());
     return go;
@@ -230,7 +235,8 @@ std::string Location(std::string_view text, size_t byte) {
 
 Prefab::~Prefab() = default;
 
-std::shared_ptr<Prefab> Prefab::LoadFile(const std::filesystem::path& file, const std::string& label) {
+std::shared_ptr<Prefab> Prefab::LoadFile(const std::filesystem::path& file,
+                                         const std::string& label) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         Log::Error("Cannot read " + file.string() + " (" + label + ")");
@@ -253,21 +259,19 @@ std::shared_ptr<Prefab> Prefab::Parse(std::string_view text, const std::string& 
     FileContext ctx(label, sceneMode);
     std::shared_ptr<Prefab> prefab(new Prefab());
     prefab->label_ = label;
-    LoadingStack().push_back(label);
     try {
         if (sceneMode) {
             if (!j["objects"].is_array()) throw LoadError("\"objects\" is not a list");
-            for (const Json& node : j["objects"]) prefab->roots_.push_back(ReadNode(node, ctx, ""));
+            for (const Json& node : j["objects"])
+                prefab->roots_.push_back(ReadNode(node, ctx, ""));
         } else {
             prefab->roots_.push_back(ReadNode(j, ctx, ""));
         }
         ctx.RunFixups(prefab->roots_);
     } catch (const std::exception& e) {
-        LoadingStack().pop_back();
         Log::Error("Malformed file " + label + ": " + e.what());
         return nullptr;
     }
-    LoadingStack().pop_back();
     if (prefab->roots_.empty()) {
         Log::Error("File " + label + " holds no object");
         return nullptr;
@@ -292,9 +296,12 @@ GameObject* Prefab::Clone(const GameObject& original, Transform* parent) {
     return Attach(CloneDetached(original), parent);
 }
 
-GameObject* Prefab::Instantiate(Transform* parent) const { return Clone(root(), parent); }
+GameObject* Prefab::Instantiate(Transform* parent) const {
+    return Clone(root(), parent);
+}
 
-GameObject* Prefab::Instantiate(const glm::vec3& position, const glm::quat& rotation, Transform* parent) const {
+GameObject* Prefab::Instantiate(const glm::vec3& position, const glm::quat& rotation,
+                                Transform* parent) const {
     auto clone = CloneDetached(root());
     // World placement needs the parent's frame; the object is not awake yet, so nothing sees the
     // intermediate placement.
@@ -313,11 +320,14 @@ void Prefab::InstantiateScene(Scene& scene) const {
     // Clone all roots first, as one tree, so references between roots point at the clones.
     CloneMap map;
     std::vector<std::unique_ptr<GameObject>> clones;
-    for (const auto& r : roots_) clones.push_back(map.CloneTree(*r));
+    for (const auto& r : roots_)
+        clones.push_back(map.CloneTree(*r));
     map.Remap();
     std::vector<GameObject*> placed;
-    for (auto& c : clones) placed.push_back(scene.AdoptRoot(std::move(c), false));
-    for (GameObject* go : placed) PrefabBuilder::Wake(*go);
+    for (auto& c : clones)
+        placed.push_back(scene.AdoptRoot(std::move(c), false));
+    for (GameObject* go : placed)
+        PrefabBuilder::Wake(*go);
 }
 
 }  // namespace engine

@@ -18,9 +18,10 @@ class Transform;
 // world by Instantiate. A prefab file is one object node; a scene file is {"objects": [nodes]}.
 // docs/assets.md describes the format.
 class Prefab {
-public:
+  public:
     // Null after an error line that names the file and the place in it.
-    static std::shared_ptr<Prefab> LoadFile(const std::filesystem::path& file, const std::string& label);
+    static std::shared_ptr<Prefab> LoadFile(const std::filesystem::path& file,
+                                            const std::string& label);
     static std::shared_ptr<Prefab> Parse(std::string_view text, const std::string& label);
     ~Prefab();
 
@@ -42,9 +43,10 @@ public:
     static std::unique_ptr<GameObject> CloneDetached(const GameObject& original);
     // Places a detached object under `parent`, or at the root of `scene` (default: the active
     // one), and wakes it if it is active there.
-    static GameObject* Attach(std::unique_ptr<GameObject> object, Transform* parent, Scene* scene = nullptr);
+    static GameObject* Attach(std::unique_ptr<GameObject> object, Transform* parent,
+                              Scene* scene = nullptr);
 
-private:
+  private:
     Prefab() = default;
     std::string label_;
     std::vector<std::unique_ptr<GameObject>> roots_;

@@ -10,7 +10,7 @@ class Prefab;
 // A design-time reference to a template by resource path ("Levels/Level3"), loaded on first use
 // through the resource cache.
 class PrefabRef {
-public:
+  public:
     PrefabRef() = default;
     explicit PrefabRef(std::string path) : path_(std::move(path)) {}
 
@@ -19,7 +19,7 @@ public:
     // The loaded template, or null (after an error line) when it cannot be loaded.
     std::shared_ptr<const Prefab> get() const;
 
-private:
+  private:
     std::string path_;
     mutable std::shared_ptr<const Prefab> cached_;
 };

@@ -5,8 +5,8 @@
 
 namespace engine {
 
-bool ReadFields(const std::vector<FieldInfo>& fields, void* owner, const Json& object, LoadContext& ctx,
-                const std::string& typeName) {
+bool ReadFields(const std::vector<FieldInfo>& fields, void* owner, const Json& object,
+                LoadContext& ctx, const std::string& typeName) {
     const std::string base = ctx.where;
     for (auto& [key, value] : object.items()) {
         const FieldInfo* field = nullptr;
@@ -21,7 +21,8 @@ bool ReadFields(const std::vector<FieldInfo>& fields, void* owner, const Json& o
             continue;
         }
         ctx.where = base + "." + key;
-        if (!field->read(owner, value, ctx)) ctx.Warn("bad value " + value.dump() + " for " + ctx.where);
+        if (!field->read(owner, value, ctx))
+            ctx.Warn("bad value " + value.dump() + " for " + ctx.where);
     }
     ctx.where = base;
     return true;
@@ -69,7 +70,8 @@ bool FieldCodec<PrefabRef>::Read(const Json& j, PrefabRef& ref, LoadContext& ctx
     }
     if (!j.is_string()) return false;
     ref = PrefabRef(j.get<std::string>());
-    if (!Resources::Exists(ref.path())) ctx.Warn("template '" + ref.path() + "' not found for " + ctx.where);
+    if (!Resources::Exists(ref.path()))
+        ctx.Warn("template '" + ref.path() + "' not found for " + ctx.where);
     return true;
 }
 
@@ -81,12 +83,18 @@ std::shared_ptr<const Prefab> PrefabRef::get() const {
 namespace {
 
 bool ReadArg(const Json& j, Arg& arg) {
-    if (j.is_null()) arg = std::monostate{};
-    else if (j.is_boolean()) arg = j.get<bool>();
-    else if (j.is_number_integer()) arg = j.get<int>();
-    else if (j.is_number()) arg = j.get<float>();
-    else if (j.is_string()) arg = j.get<std::string>();
-    else return false;
+    if (j.is_null())
+        arg = std::monostate{};
+    else if (j.is_boolean())
+        arg = j.get<bool>();
+    else if (j.is_number_integer())
+        arg = j.get<int>();
+    else if (j.is_number())
+        arg = j.get<float>();
+    else if (j.is_string())
+        arg = j.get<std::string>();
+    else
+        return false;
     return true;
 }
 
@@ -102,7 +110,8 @@ bool FieldCodec<WiredEvent>::Read(const Json& j, WiredEvent& e, LoadContext& ctx
         const std::string spec = jc.is_object() ? jc.value("call", std::string()) : std::string();
         const size_t dot = spec.find('.');
         if (dot == std::string::npos || !jc.contains("target")) {
-            ctx.Warn("event call " + std::to_string(i) + " of " + ctx.where + " needs \"target\" and \"call\": \"Type.Operation\"");
+            ctx.Warn("event call " + std::to_string(i) + " of " + ctx.where +
+                     " needs \"target\" and \"call\": \"Type.Operation\"");
             continue;
         }
         call.type = spec.substr(0, dot);
@@ -111,9 +120,11 @@ bool FieldCodec<WiredEvent>::Read(const Json& j, WiredEvent& e, LoadContext& ctx
             ctx.Warn("bad argument for event call " + spec + " of " + ctx.where);
         }
         const TypeInfo* type = TypeRegistry::Find(call.type);
-        if (!type) ctx.Warn("event call of " + ctx.where + " names unknown type '" + call.type + "'");
+        if (!type)
+            ctx.Warn("event call of " + ctx.where + " names unknown type '" + call.type + "'");
         else if (!type->FindOperation(call.operation)) {
-            ctx.Warn("event call of " + ctx.where + ": " + call.type + " has no operation '" + call.operation + "'");
+            ctx.Warn("event call of " + ctx.where + ": " + call.type + " has no operation '" +
+                     call.operation + "'");
         }
         FieldCodec<Ref<GameObject>>::Read(jc["target"], call.target, ctx);
     }
@@ -121,7 +132,8 @@ bool FieldCodec<WiredEvent>::Read(const Json& j, WiredEvent& e, LoadContext& ctx
 }
 
 void FieldCodec<WiredEvent>::Remap(WiredEvent& e, const RemapTable& m) {
-    for (WiredCall& call : e.calls) FieldCodec<Ref<GameObject>>::Remap(call.target, m);
+    for (WiredCall& call : e.calls)
+        FieldCodec<Ref<GameObject>>::Remap(call.target, m);
 }
 
 }  // namespace engine

@@ -30,11 +30,11 @@ struct EnumNames {
     static constexpr bool defined = false;
 };
 
-#define ENGINE_ENUM_NAMES(E, ...)                                                \
-    template <>                                                                  \
-    struct engine::EnumNames<E> {                                                \
-        static constexpr bool defined = true;                                    \
-        static constexpr std::pair<const char*, E> values[] = {__VA_ARGS__};     \
+#define ENGINE_ENUM_NAMES(E, ...)                                            \
+    template <>                                                              \
+    struct engine::EnumNames<E> {                                            \
+        static constexpr bool defined = true;                                \
+        static constexpr std::pair<const char*, E> values[] = {__VA_ARGS__}; \
     }
 
 // How a field type is read from JSON and how its references follow a clone. Specialise for new
@@ -43,14 +43,19 @@ template <class T, class = void>
 struct FieldCodec;
 
 template <class T>
-concept RemappableField = requires(T& v, const RemapTable& m) { FieldCodec<T>::Remap(v, m); };
+concept RemappableField = requires(T& v, const RemapTable& m) {
+    FieldCodec<T>::Remap(v, m);
+};
 
 template <>
 struct FieldCodec<bool> {
     static bool Read(const Json& j, bool& v, LoadContext&) {
-        if (j.is_boolean()) v = j.get<bool>();
-        else if (j.is_number()) v = j.get<double>() != 0.0;
-        else return false;
+        if (j.is_boolean())
+            v = j.get<bool>();
+        else if (j.is_number())
+            v = j.get<double>() != 0.0;
+        else
+            return false;
         return true;
     }
 };
@@ -58,9 +63,12 @@ struct FieldCodec<bool> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static bool Read(const Json& j, T& v, LoadContext&) {
-        if (j.is_number()) v = j.get<T>();
-        else if (j.is_boolean()) v = static_cast<T>(j.get<bool>());
-        else return false;
+        if (j.is_number())
+            v = j.get<T>();
+        else if (j.is_boolean())
+            v = static_cast<T>(j.get<bool>());
+        else
+            return false;
         return true;
     }
 };
@@ -132,10 +140,9 @@ struct FieldCodec<std::vector<T>> {
         }
         return true;
     }
-    static void Remap(std::vector<T>& v, const RemapTable& m)
-        requires RemappableField<T>
-    {
-        for (auto& e : v) FieldCodec<T>::Remap(e, m);
+    static void Remap(std::vector<T>& v, const RemapTable& m) requires RemappableField<T> {
+        for (auto& e : v)
+            FieldCodec<T>::Remap(e, m);
     }
 };
 
@@ -156,7 +163,8 @@ struct FieldCodec<Ref<T>> {
                 ref = go;
             } else {
                 T* c = go->GetComponent<T>();
-                if (!c) ctx.Warn("no component of the referenced type on '" + path + "' for " + where);
+                if (!c)
+                    ctx.Warn("no component of the referenced type on '" + path + "' for " + where);
                 ref = c;
             }
         });
@@ -181,8 +189,7 @@ struct FieldCodec<WiredEvent> {
 // A record that describes its fields (`static void Describe(TypeBuilder<T>&)`) is a JSON object
 // of those fields.
 template <class T>
-    requires(Describable<T> && !std::is_base_of_v<Component, T>)
-struct FieldCodec<T> {
+requires(Describable<T> && !std::is_base_of_v<Component, T>) struct FieldCodec<T> {
     static const std::vector<FieldInfo>& Fields() {
         static const std::vector<FieldInfo> fields = [] {
             std::vector<FieldInfo> f;
@@ -205,8 +212,9 @@ bool ReadFields(const std::vector<FieldInfo>& fields, void* owner, const Json& o
                 LoadContext& ctx, const std::string& typeName);
 
 template <class T>
-    requires(Describable<T> && !std::is_base_of_v<Component, T>)
-bool FieldCodec<T>::Read(const Json& j, T& v, LoadContext& ctx) {
+requires(Describable<T> &&
+         !std::is_base_of_v<Component, T>) bool FieldCodec<T>::Read(const Json& j, T& v,
+                                                                    LoadContext& ctx) {
     if (!j.is_object()) return false;
     return ReadFields(Fields(), &v, j, ctx, "record");
 }
@@ -247,13 +255,16 @@ TypeBuilder<T>& TypeBuilder<T>::Inherit() {
     for (FieldInfo& f : baseFields) {
         FieldInfo d;
         d.name = f.name;
-        d.read = [r = f.read, up](void* o, const Json& j, LoadContext& c) { return r(up(o), j, c); };
+        d.read = [r = f.read, up](void* o, const Json& j, LoadContext& c) {
+            return r(up(o), j, c);
+        };
         d.copy = [cp = f.copy, up, cup](const void* a, void* b) { cp(cup(a), up(b)); };
         if (f.remap) d.remap = [r = f.remap, up](void* o, const RemapTable& m) { r(up(o), m); };
         fields_.push_back(std::move(d));
     }
     if (ops_) {
-        for (OperationInfo& op : baseOps) ops_->push_back(std::move(op));
+        for (OperationInfo& op : baseOps)
+            ops_->push_back(std::move(op));
     }
     return *this;
 }
@@ -276,8 +287,8 @@ TypeInfo& TypeRegistry::Register(std::string name) {
 // Registers a component type under its C++ name, at start-up, in the type's .cpp file.
 #define ENGINE_REGISTER_COMPONENT(Type) ENGINE_REGISTER_COMPONENT_AT(Type, __LINE__)
 #define ENGINE_REGISTER_COMPONENT_AT(Type, line) ENGINE_REGISTER_COMPONENT_AT2(Type, line)
-#define ENGINE_REGISTER_COMPONENT_AT2(Type, line)                        \
-    namespace {                                                          \
+#define ENGINE_REGISTER_COMPONENT_AT2(Type, line)                         \
+    namespace {                                                           \
     [[maybe_unused]] const ::engine::TypeInfo& engine_registered_##line = \
-        ::engine::TypeRegistry::Register<Type>(#Type);                   \
+        ::engine::TypeRegistry::Register<Type>(#Type);                    \
     }

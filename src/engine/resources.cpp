@@ -1,6 +1,8 @@
 #include "engine/resources.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "engine/app.h"
 #include "engine/log.h"
@@ -26,10 +28,21 @@ std::filesystem::path Resources::AssetPath(std::string_view relative) {
 
 std::shared_ptr<const Prefab> Resources::Load(std::string_view path) {
     const std::string key(path);
-    if (auto cached = Find(typeid(Prefab), key)) return std::static_pointer_cast<const Prefab>(cached);
+    if (auto cached = Find(typeid(Prefab), key))
+        return std::static_pointer_cast<const Prefab>(cached);
+    // Templates being read right now: one that contains itself would never end.
+    static std::vector<std::string> loading;
+    if (std::find(loading.begin(), loading.end(), key) != loading.end()) {
+        Log::Error("Template '" + key + "' contains itself");
+        return nullptr;
+    }
+    loading.push_back(key);
     std::shared_ptr<const Prefab> prefab = Prefab::LoadFile(TemplateFile(path), key);
-    if (prefab) Store(typeid(Prefab), key, prefab);
-    else Log::Error("Resource '" + key + "' could not be loaded");
+    loading.pop_back();
+    if (prefab)
+        Store(typeid(Prefab), key, prefab);
+    else
+        Log::Error("Resource '" + key + "' could not be loaded");
     return prefab;
 }
 
@@ -38,14 +51,17 @@ bool Resources::Exists(std::string_view path) {
     return std::filesystem::is_regular_file(TemplateFile(path), ec);
 }
 
-void Resources::ClearCache() { Cache().clear(); }
+void Resources::ClearCache() {
+    Cache().clear();
+}
 
 std::shared_ptr<const void> Resources::Find(std::type_index type, const std::string& key) {
     auto it = Cache().find({type, key});
     return it == Cache().end() ? nullptr : it->second;
 }
 
-void Resources::Store(std::type_index type, const std::string& key, std::shared_ptr<const void> value) {
+void Resources::Store(std::type_index type, const std::string& key,
+                      std::shared_ptr<const void> value) {
     Cache()[{type, key}] = std::move(value);
 }
 

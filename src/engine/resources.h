@@ -14,7 +14,7 @@ class Prefab;
 // other assets (clips, pictures, fonts) by their path from the assets folder. Loaded once and
 // cached.
 class Resources {
-public:
+  public:
     static std::filesystem::path AssetPath(std::string_view relative);
     // "Levels/Level3" -> the template, or null after an error line.
     static std::shared_ptr<const Prefab> Load(std::string_view path);
@@ -32,9 +32,10 @@ public:
 
     static void ClearCache();
 
-private:
+  private:
     static std::shared_ptr<const void> Find(std::type_index type, const std::string& key);
-    static void Store(std::type_index type, const std::string& key, std::shared_ptr<const void> value);
+    static void Store(std::type_index type, const std::string& key,
+                      std::shared_ptr<const void> value);
 };
 
 }  // namespace engine

@@ -31,7 +31,7 @@ concept PollAwaitable = requires(A& a) {
 // A routine is a C++20 coroutine that a component starts and that the world resumes once per
 // frame or after a wait. Write `engine::Routine Foo() { ...; co_await engine::NextFrame{}; }`.
 class Routine {
-public:
+  public:
     enum class Wait : uint8_t { None, NextFrame, GameTime, RealTime, Condition };
 
     struct promise_type {
@@ -66,7 +66,7 @@ public:
             return Awaiter{awaitable};
         }
 
-    private:
+      private:
         void SetCondition(std::function<bool()> c);
     };
     using Handle = std::coroutine_handle<promise_type>;
@@ -89,13 +89,13 @@ public:
 
     Handle Release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     Handle handle_;
 };
 
 // Names a started routine so that its component can stop it. Empty when none runs.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     explicit RoutineHandle(uint64_t id) : id_(id) {}
     uint64_t id() const { return id_; }
@@ -104,7 +104,7 @@ public:
     bool running() const;
     void reset() { id_ = 0; }
 
-private:
+  private:
     uint64_t id_ = 0;
 };
 

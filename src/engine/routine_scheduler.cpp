@@ -90,8 +90,10 @@ void RoutineScheduler::Kill(Slot& slot) {
 void RoutineScheduler::Stop(uint64_t id) {
     for (Slot& s : slots_) {
         if (s.id != id || !s.handle) continue;
-        if (IsRunning(id)) s.stop = true;  // destroyed once it suspends
-        else Kill(s);
+        if (IsRunning(id))
+            s.stop = true;  // destroyed once it suspends
+        else
+            Kill(s);
         return;
     }
 }
@@ -100,8 +102,10 @@ void RoutineScheduler::StopAll(Component& owner) {
     for (size_t i = 0; i < slots_.size() && owner.routineCount_; ++i) {
         Slot& s = slots_[i];
         if (s.owner != &owner || !s.handle) continue;
-        if (IsRunning(s.id)) s.stop = true;
-        else Kill(s);
+        if (IsRunning(s.id))
+            s.stop = true;
+        else
+            Kill(s);
     }
 }
 
@@ -122,12 +126,19 @@ void RoutineScheduler::Resume(uint64_t frame, double gameTime, double realTime) 
         bool ready = false;
         switch (p.wait) {
             case Routine::Wait::None:
-            case Routine::Wait::NextFrame: ready = true; break;
-            case Routine::Wait::GameTime: ready = gameTime + kTimeEpsilon >= p.until; break;
-            case Routine::Wait::RealTime: ready = realTime + kTimeEpsilon >= p.until; break;
+            case Routine::Wait::NextFrame:
+                ready = true;
+                break;
+            case Routine::Wait::GameTime:
+                ready = gameTime + kTimeEpsilon >= p.until;
+                break;
+            case Routine::Wait::RealTime:
+                ready = realTime + kTimeEpsilon >= p.until;
+                break;
             case Routine::Wait::Condition: {
                 Component* owner = slots_[i].owner;
-                GuardedHook(*owner, "routine wait condition", [&] { ready = !p.condition || p.condition(); });
+                GuardedHook(*owner, "routine wait condition",
+                            [&] { ready = !p.condition || p.condition(); });
                 break;
             }
         }

@@ -13,7 +13,7 @@ class Component;
 // destroys its frame at once (or, for the routine that is running right now, as soon as it
 // suspends).
 class RoutineScheduler {
-public:
+  public:
     RoutineScheduler() = default;
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -28,7 +28,7 @@ public:
     void Resume(uint64_t frame, double gameTime, double realTime);
     size_t count() const { return live_; }
 
-private:
+  private:
     struct Slot {
         Routine::Handle handle;
         Component* owner = nullptr;

@@ -12,7 +12,7 @@ class World;
 
 // A loaded scene: a name, its build index and the root objects it owns.
 class Scene {
-public:
+  public:
     Scene(std::string name, int buildIndex);
     ~Scene();
 
@@ -23,7 +23,7 @@ public:
     // Takes a detached object as a root; wakes it (Awake, OnEnable) unless told not to yet.
     GameObject* AdoptRoot(std::unique_ptr<GameObject> object, bool wake = true);
 
-private:
+  private:
     friend class World;
     friend class GameObject;
     friend class Transform;

@@ -17,7 +17,9 @@ void TimedCalls::Add(Component& owner, std::string_view operation, double due) {
 }
 
 void TimedCalls::Cancel(const Component& owner, std::string_view operation) {
-    auto match = [&](const Call& c) { return c.owner.id() == owner.id() && c.operation == operation; };
+    auto match = [&](const Call& c) {
+        return c.owner.id() == owner.id() && c.operation == operation;
+    };
     std::erase_if(calls_, match);
     // A call due in the same frame as the one cancelling it must not fire either.
     for (Call& c : firing_) {
@@ -42,7 +44,8 @@ bool TimedCalls::Pending(const Component& owner, std::string_view operation) con
 void TimedCalls::Fire(double gameTime) {
     if (calls_.empty()) return;
     auto due = [&](const Call& c) { return gameTime + kTimeEpsilon >= c.due || !c.owner; };
-    auto split = std::stable_partition(calls_.begin(), calls_.end(), [&](const Call& c) { return !due(c); });
+    auto split =
+        std::stable_partition(calls_.begin(), calls_.end(), [&](const Call& c) { return !due(c); });
     if (split == calls_.end()) return;
     std::move(split, calls_.end(), std::back_inserter(firing_));
     calls_.erase(split, calls_.end());

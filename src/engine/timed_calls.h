@@ -14,7 +14,7 @@ class Component;
 // One-shot calls of a component's operation by name after a delay in game time. A call whose
 // component is gone is dropped.
 class TimedCalls {
-public:
+  public:
     void Add(Component& owner, std::string_view operation, double due);
     void Cancel(const Component& owner, std::string_view operation);
     void CancelAll(const Component& owner);
@@ -22,7 +22,7 @@ public:
     void Fire(double gameTime);
     size_t count() const { return calls_.size(); }
 
-private:
+  private:
     struct Call {
         Ref<Component> owner;
         std::string operation;

@@ -43,13 +43,17 @@ glm::vec3 Transform::ToEuler(const glm::quat& q) {
     return {wrap(x / kRad), wrap(y / kRad), wrap(z / kRad)};
 }
 
-glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
+glm::vec3 Transform::localEulerAngles() const {
+    return ToEuler(localRotation_);
+}
 
-void Transform::setLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = Euler(degrees); }
+void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
+    localRotation_ = Euler(degrees);
+}
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.f), localScale_);
+    glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) *
+                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.f), localScale_);
     if (const Transform* p = parent()) return p->localToWorldMatrix() * local;
     return local;
 }
@@ -60,8 +64,10 @@ glm::vec3 Transform::position() const {
 }
 
 void Transform::setPosition(const glm::vec3& world) {
-    if (const Transform* p = parent()) localPosition_ = p->InverseTransformPoint(world);
-    else localPosition_ = world;
+    if (const Transform* p = parent())
+        localPosition_ = p->InverseTransformPoint(world);
+    else
+        localPosition_ = world;
 }
 
 glm::quat Transform::rotation() const {
@@ -70,11 +76,15 @@ glm::quat Transform::rotation() const {
 }
 
 void Transform::setRotation(const glm::quat& world) {
-    if (const Transform* p = parent()) localRotation_ = glm::normalize(glm::inverse(p->rotation()) * world);
-    else localRotation_ = glm::normalize(world);
+    if (const Transform* p = parent())
+        localRotation_ = glm::normalize(glm::inverse(p->rotation()) * world);
+    else
+        localRotation_ = glm::normalize(world);
 }
 
-glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
+glm::vec3 Transform::eulerAngles() const {
+    return ToEuler(rotation());
+}
 
 glm::vec3 Transform::lossyScale() const {
     if (const Transform* p = parent()) return p->lossyScale() * localScale_;
@@ -102,20 +112,26 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
 
 void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
     const glm::quat delta = Euler(eulerDegrees);
-    if (space == Space::Self) localRotation_ = glm::normalize(localRotation_ * delta);
-    else setRotation(delta * rotation());
+    if (space == Space::Self)
+        localRotation_ = glm::normalize(localRotation_ * delta);
+    else
+        setRotation(delta * rotation());
 }
 
 void Transform::Translate(const glm::vec3& delta, Space space) {
-    if (space == Space::Self) setPosition(position() + TransformDirection(delta));
-    else setPosition(position() + delta);
+    if (space == Space::Self)
+        setPosition(position() + TransformDirection(delta));
+    else
+        setPosition(position() + delta);
 }
 
 Transform* Transform::parent() const {
     return owner_.parent_ ? &owner_.parent_->transform_ : nullptr;
 }
 
-int Transform::childCount() const { return static_cast<int>(owner_.children_.size()); }
+int Transform::childCount() const {
+    return static_cast<int>(owner_.children_.size());
+}
 
 Transform& Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) {
@@ -126,7 +142,7 @@ Transform& Transform::GetChild(int index) const {
 }
 
 int Transform::GetSiblingIndex() const {
-    const auto& list = owner_.parent_ ? owner_.parent_->children_
+    const auto& list = owner_.parent_  ? owner_.parent_->children_
                        : owner_.scene_ ? owner_.scene_->roots_
                                        : owner_.children_;  // detached: no siblings
     for (size_t i = 0; i < list.size(); ++i) {
@@ -136,7 +152,9 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
-    auto* list = owner_.parent_ ? &owner_.parent_->children_ : owner_.scene_ ? &owner_.scene_->roots_ : nullptr;
+    auto* list = owner_.parent_  ? &owner_.parent_->children_
+                 : owner_.scene_ ? &owner_.scene_->roots_
+                                 : nullptr;
     if (!list) return;
     const int from = GetSiblingIndex();
     const int to = std::clamp(index, 0, static_cast<int>(list->size()) - 1);

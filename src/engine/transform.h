@@ -13,7 +13,7 @@ enum class Space { Self, World };
 // Position, rotation and scale of a game object relative to its parent. Left-handed, y up,
 // forward is +z (the convention of the content files). Angles in degrees.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -67,7 +67,7 @@ public:
     static glm::quat Euler(const glm::vec3& degrees);
     static glm::vec3 ToEuler(const glm::quat& q);
 
-private:
+  private:
     GameObject& owner_;
     glm::vec3 localPosition_{0.f};
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};

@@ -37,7 +37,8 @@ const OperationInfo* TypeInfo::FindOperation(std::string_view operation) const {
 void TypeInfo::CopyFields(Component& from, Component& to) const {
     const void* a = self(&from);
     void* b = self(&to);
-    for (const FieldInfo& f : fields) f.copy(a, b);
+    for (const FieldInfo& f : fields)
+        f.copy(a, b);
 }
 
 void TypeInfo::RemapFields(Component& c, const RemapTable& map) const {
@@ -62,7 +63,8 @@ TypeInfo& TypeRegistry::Add(std::type_index type, std::string name) {
 
 void TypeRegistry::Rename(TypeInfo& info, std::string name) {
     Registry& r = R();
-    if (auto it = r.byName.find(info.name); it != r.byName.end() && it->second == &info) r.byName.erase(it);
+    if (auto it = r.byName.find(info.name); it != r.byName.end() && it->second == &info)
+        r.byName.erase(it);
     info.name = name;
     r.byName[std::move(name)] = &info;
 }
@@ -73,6 +75,8 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) {
     return it == r.byName.end() ? nullptr : it->second;
 }
 
-const std::vector<TypeInfo*>& TypeRegistry::All() { return R().all; }
+const std::vector<TypeInfo*>& TypeRegistry::All() {
+    return R().all;
+}
 
 }  // namespace engine

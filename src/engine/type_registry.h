@@ -62,7 +62,7 @@ struct TypeInfo {
 // in `static void Describe(engine::TypeBuilder<T>&)`.
 template <class T>
 class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(std::vector<FieldInfo>& fields, std::vector<OperationInfo>* ops)
         : fields_(fields), ops_(ops) {}
 
@@ -104,16 +104,18 @@ public:
     template <class Base>
     TypeBuilder& Inherit();
 
-private:
+  private:
     std::vector<FieldInfo>& fields_;
     std::vector<OperationInfo>* ops_;
 };
 
 template <class T>
-concept Describable = requires(TypeBuilder<T>& b) { T::Describe(b); };
+concept Describable = requires(TypeBuilder<T>& b) {
+    T::Describe(b);
+};
 
 class TypeRegistry {
-public:
+  public:
     // Registers (or renames a type first seen through Of<T>) under its design-time name.
     template <class T>
     static TypeInfo& Register(std::string name);
@@ -128,7 +130,7 @@ public:
     static const TypeInfo* Find(std::string_view name);
     static const std::vector<TypeInfo*>& All();
 
-private:
+  private:
     template <class T>
     static TypeInfo& Make() {
         static_assert(std::is_base_of_v<Component, T>);

@@ -35,7 +35,8 @@ void WiredEvent::Invoke(const Arg& dynamicArg) const {
         }
         Component* c = target->FindComponent(call.type);
         if (!c) {
-            Log::Warning("Event call " + label + ": no " + call.type + " on '" + target->path() + "'");
+            Log::Warning("Event call " + label + ": no " + call.type + " on '" + target->path() +
+                         "'");
             continue;
         }
         const OperationInfo* op = c->type().FindOperation(call.operation);
@@ -46,7 +47,8 @@ void WiredEvent::Invoke(const Arg& dynamicArg) const {
         const Arg& arg = std::holds_alternative<std::monostate>(call.arg) ? dynamicArg : call.arg;
         Guarded(label.c_str(), [&] { op->call(*c, arg); });
     }
-    for (const Listener& l : listeners) Guarded("event listener", [&] { l.fn(dynamicArg); });
+    for (const Listener& l : listeners)
+        Guarded("event listener", [&] { l.fn(dynamicArg); });
 }
 
 }  // namespace engine

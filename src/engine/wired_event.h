@@ -24,7 +24,7 @@ struct WiredCall {
 // run time. A call's own argument wins; otherwise the event's dynamic argument is passed (a
 // slider's value). Each call and listener runs inside its own exception boundary.
 class WiredEvent {
-public:
+  public:
     std::vector<WiredCall> calls;
 
     int AddListener(std::function<void()> listener);
@@ -43,7 +43,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     struct Listener {
         int id;
         std::function<void(const Arg&)> fn;

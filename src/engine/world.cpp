@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/prefab.h"
+#include "engine/prefs.h"
 #include "engine/resources.h"
 #include "engine/type_registry.h"
 
@@ -28,15 +29,20 @@ World::~World() {
     current_ = this;
     // Everything dies with the world; hooks may still look things up while it goes.
     for (auto& scene : scenes_) {
-        while (!scene->roots_.empty()) DestroyNow(*scene->roots_.back());
+        while (!scene->roots_.empty())
+            DestroyNow(*scene->roots_.back());
     }
     systems_.clear();
     MainThread::Clear();
     current_ = nullptr;
 }
 
-World& World::Current() { return *current_; }
-World* World::CurrentOrNull() { return current_; }
+World& World::Current() {
+    return *current_;
+}
+World* World::CurrentOrNull() {
+    return current_;
+}
 
 void World::Tick(double dt) {
     if (dt < 0) dt = 0;
@@ -47,15 +53,20 @@ void World::Tick(double dt) {
     realTime_ += dt;
 
     MainThread::Drain(realTime_);
-    for (auto& [type, system] : systems_) system->Physics();
-    for (auto& [type, system] : systems_) system->Input();
+    Prefs::Update(realTime_);
+    for (auto& [type, system] : systems_)
+        system->Physics();
+    for (auto& [type, system] : systems_)
+        system->Input();
     RunStarts();
     RunUpdates(false);
     routines_.Resume(frame_, time_, realTime_);
     timedCalls_.Fire(time_);
-    for (auto& [type, system] : systems_) system->Animate();
+    for (auto& [type, system] : systems_)
+        system->Animate();
     RunUpdates(true);
-    for (auto& [type, system] : systems_) system->Render();
+    for (auto& [type, system] : systems_)
+        system->Render();
     EndOfFrame();
 }
 
@@ -82,8 +93,10 @@ void World::RunUpdates(bool late) {
         for (size_t i = 0; i < list.size(); ++i) {
             Component* c = list[i];
             if (!c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
-            if (late) GuardedHook(*c, "LateUpdate", [c] { c->LateUpdate(); });
-            else GuardedHook(*c, "Update", [c] { c->Update(); });
+            if (late)
+                GuardedHook(*c, "LateUpdate", [c] { c->LateUpdate(); });
+            else
+                GuardedHook(*c, "Update", [c] { c->Update(); });
         }
     }
 }
@@ -138,7 +151,8 @@ void World::DestroyNow(GameObject& object) {
     std::function<void(GameObject&)> collect = [&](GameObject& o) {
         o.destroying_ = true;
         subtree.push_back(&o);
-        for (auto& child : o.children_) collect(*child);
+        for (auto& child : o.children_)
+            collect(*child);
     };
     collect(object);
     for (GameObject* o : subtree) {
@@ -153,7 +167,8 @@ void World::DestroyNow(GameObject& object) {
         }
     }
     if (auto* list = object.OwnerList()) {
-        auto it = std::find_if(list->begin(), list->end(), [&](auto& p) { return p.get() == &object; });
+        auto it =
+            std::find_if(list->begin(), list->end(), [&](auto& p) { return p.get() == &object; });
         if (it != list->end()) {
             std::unique_ptr<GameObject> dying = std::move(*it);
             list->erase(it);
@@ -192,7 +207,9 @@ void World::EndOfFrame() {
     }
 }
 
-void World::SetBuildList(std::vector<std::string> sceneNames) { buildList_ = std::move(sceneNames); }
+void World::SetBuildList(std::vector<std::string> sceneNames) {
+    buildList_ = std::move(sceneNames);
+}
 
 bool World::LoadBuildList() {
     const auto file = Resources::AssetPath("Scenes/build_list.json");
@@ -204,7 +221,8 @@ bool World::LoadBuildList() {
     try {
         nlohmann::json j = nlohmann::json::parse(in);
         std::vector<std::string> names;
-        for (auto& n : j.at("scenes")) names.push_back(n.get<std::string>());
+        for (auto& n : j.at("scenes"))
+            names.push_back(n.get<std::string>());
         SetBuildList(std::move(names));
         return true;
     } catch (const std::exception& e) {
@@ -228,9 +246,11 @@ void World::LoadScene(int buildIndex) {
 }
 
 void World::UnloadActiveScene() {
-    for (auto& [type, system] : systems_) system->SceneUnloading();
+    for (auto& [type, system] : systems_)
+        system->SceneUnloading();
     Scene& scene = *scenes_[1];
-    while (!scene.roots_.empty()) DestroyNow(*scene.roots_.back());
+    while (!scene.roots_.empty())
+        DestroyNow(*scene.roots_.back());
     // Hooks of dying objects may have asked for destruction of others; they are gone already.
     pendingDestroy_.clear();
 }
@@ -250,7 +270,8 @@ bool World::LoadSceneNow(std::string_view name) {
     scenes_[1] = std::make_unique<Scene>(std::string(name), index);
     prefab->InstantiateScene(*scenes_[1]);
     auto listeners = sceneLoadedListeners_;
-    for (auto& [id, fn] : listeners) Guarded("scene loaded listener", [&] { fn(*scenes_[1]); });
+    for (auto& [id, fn] : listeners)
+        Guarded("scene loaded listener", [&] { fn(*scenes_[1]); });
     return true;
 }
 
@@ -275,7 +296,8 @@ GameObject* World::CreateGameObject(std::string name) {
 
 void World::DontDestroyOnLoad(GameObject* object) {
     if (!object) return;
-    while (object->parent_) object = object->parent_;  // the whole root goes along
+    while (object->parent_)
+        object = object->parent_;  // the whole root goes along
     Scene* from = object->scene_;
     Scene& to = *scenes_[0];
     if (!from || from == &to) return;
@@ -296,7 +318,8 @@ GameObject* FindIn(const std::vector<std::unique_ptr<GameObject>>& list, std::st
     for (const auto& o : list) {
         if (o->name() != head || (!includeInactive && !o->activeInHierarchy())) continue;
         if (slash == std::string_view::npos) return o.get();
-        if (GameObject* found = FindIn(o->children(), path.substr(slash + 1), includeInactive)) return found;
+        if (GameObject* found = FindIn(o->children(), path.substr(slash + 1), includeInactive))
+            return found;
     }
     return nullptr;
 }
@@ -316,21 +339,25 @@ GameObject* FindNamed(const std::vector<std::unique_ptr<GameObject>>& list, std:
 GameObject* World::Find(std::string_view path, bool includeInactive) const {
     if (!path.empty() && path.front() == '/') path.remove_prefix(1);
     for (int i = 1; i >= 0; --i) {
-        if (GameObject* go = FindIn(scenes_[static_cast<size_t>(i)]->roots_, path, includeInactive)) return go;
+        if (GameObject* go = FindIn(scenes_[static_cast<size_t>(i)]->roots_, path, includeInactive))
+            return go;
     }
     return nullptr;
 }
 
 GameObject* World::FindByName(std::string_view name, bool includeInactive) const {
     for (int i = 1; i >= 0; --i) {
-        if (GameObject* go = FindNamed(scenes_[static_cast<size_t>(i)]->roots_, name, includeInactive)) return go;
+        if (GameObject* go =
+                FindNamed(scenes_[static_cast<size_t>(i)]->roots_, name, includeInactive))
+            return go;
     }
     return nullptr;
 }
 
 void World::ForEachRoot(const std::function<void(GameObject&)>& fn) const {
     for (const auto& scene : scenes_) {
-        for (const auto& root : scene->roots_) fn(*root);
+        for (const auto& root : scene->roots_)
+            fn(*root);
     }
 }
 
@@ -339,8 +366,10 @@ void World::ApplicationFocus(bool hasFocus) {
     std::vector<Ref<Component>> all;
     std::function<void(GameObject&)> collect = [&](GameObject& o) {
         if (!o.activeInHierarchy()) return;
-        for (auto& c : o.components()) all.emplace_back(c.get());
-        for (auto& child : o.children()) collect(*child);
+        for (auto& c : o.components())
+            all.emplace_back(c.get());
+        for (auto& child : o.children())
+            collect(*child);
     };
     ForEachRoot(collect);
     for (auto& ref : all) {
@@ -350,6 +379,8 @@ void World::ApplicationFocus(bool hasFocus) {
     }
 }
 
-void World::Quit() { App::Get().NotifyQuit(); }
+void World::Quit() {
+    App::Get().NotifyQuit();
+}
 
 }  // namespace engine

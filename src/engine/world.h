@@ -22,7 +22,7 @@ class GameObject;
 // The running game: scenes, time, the frame, routines, timed calls and engine systems. The host
 // calls Tick once per frame; the world owns no loop. One world is current at a time.
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -103,7 +103,7 @@ public:
     void OnComponentAwake(Component& c);
     void OnComponentGone(Component& c);
 
-private:
+  private:
     void RunStarts();
     void RunUpdates(bool late);
     void EndOfFrame();
@@ -136,11 +136,21 @@ private:
 
 // Shorthands for game code.
 namespace Time {
-inline double deltaTime() { return World::Current().deltaTime(); }
-inline double time() { return World::Current().time(); }
-inline double realTime() { return World::Current().realTime(); }
-inline double unscaledDeltaTime() { return World::Current().unscaledDeltaTime(); }
-inline uint64_t frameCount() { return World::Current().frameCount(); }
+inline double deltaTime() {
+    return World::Current().deltaTime();
+}
+inline double time() {
+    return World::Current().time();
+}
+inline double realTime() {
+    return World::Current().realTime();
+}
+inline double unscaledDeltaTime() {
+    return World::Current().unscaledDeltaTime();
+}
+inline uint64_t frameCount() {
+    return World::Current().frameCount();
+}
 }  // namespace Time
 
 }  // namespace engine
