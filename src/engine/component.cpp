@@ -7,6 +7,71 @@
 #include "engine/world.h"
 
 namespace engine {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUseSlabs = false;  // let the sanitizer see every component on its own
+#else
+constexpr bool kUseSlabs = true;
+#endif
+
+// Free lists per size class (16-byte steps up to 1 KiB); chunks are never returned. Components
+// are made and destroyed on the main thread only.
+class ComponentSlabs {
+  public:
+    static constexpr std::size_t kStep = 16;
+    static constexpr std::size_t kMaxSize = 1024;
+    static constexpr std::size_t kPerChunk = 64;
+
+    void* Allocate(std::size_t size) {
+        const std::size_t cls = (size + kStep - 1) / kStep;
+        Node*& head = free_[cls];
+        if (!head) Refill(cls);
+        Node* n = head;
+        head = n->next;
+        return n;
+    }
+    void Release(void* p, std::size_t size) {
+        const std::size_t cls = (size + kStep - 1) / kStep;
+        auto* n = static_cast<Node*>(p);
+        n->next = free_[cls];
+        free_[cls] = n;
+    }
+
+  private:
+    struct Node {
+        Node* next;
+    };
+    void Refill(std::size_t cls) {
+        const std::size_t bytes = cls * kStep;
+        char* chunk =
+            static_cast<char*>(::operator new (bytes* kPerChunk, std::align_val_t{kStep}));
+        for (std::size_t i = kPerChunk; i-- > 0;)
+            Release(chunk + i * bytes, bytes);
+    }
+    Node* free_[kMaxSize / kStep + 1] = {};
+};
+
+ComponentSlabs& Slabs() {
+    static auto* slabs = new ComponentSlabs();  // outlives every static holding components
+    return *slabs;
+}
+
+}  // namespace
+
+void* Component::operator new(std::size_t size) {
+    if (!kUseSlabs || size > ComponentSlabs::kMaxSize) return ::operator new(size);
+    return Slabs().Allocate(size);
+}
+
+void Component::operator delete(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    if (!kUseSlabs || size > ComponentSlabs::kMaxSize) {
+        ::operator delete(p);
+        return;
+    }
+    Slabs().Release(p, size);
+}
 
 std::string HookLabel(const Component& c, const char* hook) {
     return c.typeName() + "." + hook + " on '" + c.gameObject().path() + "'";
@@ -24,9 +89,15 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroying_ && gameObject_ && gameObject_->activeInHierarchy();
 }
 
+void Component::UpdateRunnable() {
+    runnable_ =
+        started_ && enabled_ && !destroying_ && gameObject_ && gameObject_->activeInHierarchy();
+}
+
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    UpdateRunnable();
     if (!awoken_ || !gameObject_->activeInHierarchy()) return;
     if (enabled && !enabledCalled_) {
         enabledCalled_ = true;
@@ -43,8 +114,7 @@ RoutineHandle Component::StartRoutine(Routine routine) {
                      (gameObject_ ? gameObject_->path() : std::string("?")) + "' is inactive");
         return {};
     }
-    World& world = World::Current();
-    return world.routines().Start(*this, std::move(routine), world.frameCount());
+    return World::Current().routines().Start(*this, std::move(routine));
 }
 
 void Component::StopRoutine(RoutineHandle& handle) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,6 +64,10 @@ class Component : public Object {
 
     bool destroying() const { return destroying_; }
 
+    // Components of one size share slabs, so a type's update list walks memory in order.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
   private:
     friend class GameObject;
     friend class World;
@@ -76,6 +81,10 @@ class Component : public Object {
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable yet
     bool destroying_ = false;
+    // Started, enabled, active in the hierarchy and not being destroyed: what the per-frame loops
+    // check, kept here so they need not touch the game object.
+    bool runnable_ = false;
+    void UpdateRunnable();
     uint32_t routineCount_ = 0;
     uint32_t updateSlot_ = UINT32_MAX;
     uint32_t lateUpdateSlot_ = UINT32_MAX;

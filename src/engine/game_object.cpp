@@ -82,7 +82,9 @@ void GameObject::RefreshActive() {
     World& world = World::Current();
     for (const Ref<Component>& ref : todo) {
         Component* c = ref.get();
-        if (!c || c->destroying_) continue;
+        if (!c) continue;
+        c->UpdateRunnable();
+        if (c->destroying_) continue;
         if (now) {
             if (!c->gameObject_->activeInHierarchy_) continue;
             if (!c->awoken_) {

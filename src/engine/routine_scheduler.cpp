@@ -23,35 +23,27 @@ RoutineScheduler::~RoutineScheduler() {
     }
 }
 
-RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, uint64_t frame) {
-    (void)frame;
+RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
     const uint64_t id = nextId_++;
     slots_.push_back({h, &owner, id, false});
     ++live_;
     ++owner.routineCount_;
-    // The slot vector may grow while the step runs (a routine that starts another), so the step
-    // works on the slot by id, not by reference.
     const size_t index = slots_.size() - 1;
-    if (!Step(slots_[index])) {
-        // Step may have moved slots_; find the slot again.
-        for (Slot& s : slots_) {
-            if (s.id == id) {
-                Kill(s);
-                break;
-            }
-        }
+    if (!Step(index)) {
+        Kill(slots_[index]);
         return {};
     }
     return RoutineHandle(id);
 }
 
-bool RoutineScheduler::Step(Slot& slotRef) {
-    const uint64_t id = slotRef.id;
-    Routine::Handle h = slotRef.handle;
-    Component* owner = slotRef.owner;
-    running_.push_back(id);
+// Slots only grow while a step runs (a routine may start another), so the index stays valid
+// where a reference would not.
+bool RoutineScheduler::Step(size_t index) {
+    Routine::Handle h = slots_[index].handle;
+    Component* owner = slots_[index].owner;
+    running_.push_back(slots_[index].id);
     h.resume();
     running_.pop_back();
     auto& promise = h.promise();
@@ -59,18 +51,14 @@ bool RoutineScheduler::Step(Slot& slotRef) {
         try {
             std::rethrow_exception(promise.error);
         } catch (const std::exception& e) {
-            Log::Error("Exception in routine of " + HookLabel(*owner, "routine") + ": " + e.what());
+            Log::Error("Exception in " + HookLabel(*owner, "routine") + ": " + e.what());
         } catch (...) {
-            Log::Error("Exception in routine of " + HookLabel(*owner, "routine"));
+            Log::Error("Exception in " + HookLabel(*owner, "routine"));
         }
         return false;
     }
-    if (h.done()) return false;
     // A stop requested while it ran takes effect now that it is suspended.
-    for (const Slot& s : slots_) {
-        if (s.id == id) return !s.stop;
-    }
-    return false;
+    return !h.done() && !slots_[index].stop;
 }
 
 bool RoutineScheduler::IsRunning(uint64_t id) const {
@@ -143,7 +131,7 @@ void RoutineScheduler::Resume(uint64_t frame, double gameTime, double realTime) 
             }
         }
         if (!ready) continue;
-        if (!Step(slots_[i])) Kill(slots_[i]);
+        if (!Step(i)) Kill(slots_[i]);
     }
     if (dead_ > 32 && dead_ * 2 > slots_.size()) Compact();
 }

@@ -20,7 +20,7 @@ class RoutineScheduler {
     ~RoutineScheduler();
 
     // Runs the first step inside the call; returns an empty handle when it ended in that step.
-    RoutineHandle Start(Component& owner, Routine routine, uint64_t frame);
+    RoutineHandle Start(Component& owner, Routine routine);
     void Stop(uint64_t id);
     void StopAll(Component& owner);
     bool Running(uint64_t id) const;
@@ -36,7 +36,7 @@ class RoutineScheduler {
         bool stop = false;
     };
     // Runs one step; returns false when the routine is over (ended, failed or stopped).
-    bool Step(Slot& slot);
+    bool Step(size_t index);
     void Kill(Slot& slot);
     void Compact();
     bool IsRunning(uint64_t id) const;  // in the middle of a step (possibly an outer one)

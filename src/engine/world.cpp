@@ -81,6 +81,7 @@ void World::RunStarts() {
             continue;
         }
         c->started_ = true;
+        c->UpdateRunnable();
         GuardedHook(*c, "Start", [c] { c->Start(); });
     }
     starting_.clear();
@@ -88,15 +89,29 @@ void World::RunStarts() {
 
 void World::RunUpdates(bool late) {
     auto& lists = late ? lateUpdates_ : updates_;
+    const char* hook = late ? "LateUpdate" : "Update";
     for (auto& list : lists) {
-        // Components added during the loop are appended and have not started yet.
-        for (size_t i = 0; i < list.size(); ++i) {
-            Component* c = list[i];
-            if (!c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
-            if (late)
-                GuardedHook(*c, "LateUpdate", [c] { c->LateUpdate(); });
-            else
-                GuardedHook(*c, "Update", [c] { c->Update(); });
+        // Components added during the loop are appended and have not started yet. The exception
+        // boundary sits around the whole walk (cheaper than one per call); after a throw the walk
+        // resumes with the next component.
+        size_t i = 0;
+        while (i < list.size()) {
+            try {
+                for (; i < list.size(); ++i) {
+                    Component* c = list[i];
+                    if (!c->runnable_) continue;
+                    if (late)
+                        c->LateUpdate();
+                    else
+                        c->Update();
+                }
+            } catch (const std::exception& e) {
+                Log::Error("Exception in " + HookLabel(*list[i], hook) + ": " + e.what());
+                ++i;
+            } catch (...) {
+                Log::Error("Exception in " + HookLabel(*list[i], hook));
+                ++i;
+            }
         }
     }
 }
@@ -158,6 +173,7 @@ void World::DestroyNow(GameObject& object) {
     for (GameObject* o : subtree) {
         for (auto& c : o->components_) {
             c->destroying_ = true;
+            c->UpdateRunnable();
             OnComponentGone(*c);
         }
     }
@@ -193,6 +209,7 @@ void World::EndOfFrame() {
                     GuardedHook(*c, "OnDisable", [c] { c->OnDisable(); });
                 }
                 c->destroying_ = true;
+                c->UpdateRunnable();
                 OnComponentGone(*c);
                 if (c->awoken_) GuardedHook(*c, "OnDestroy", [c] { c->OnDestroy(); });
                 std::erase_if(owner.components_, [c](auto& p) { return p.get() == c; });
