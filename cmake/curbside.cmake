@@ -1,9 +1,13 @@
-# curbside_module(<name> DIR <dir> [DEPS <libs>...])
-# A static library of every .cpp in <dir> (not recursive). Our own modules are linked whole, so
+# curbside_module(<name> DIR <dir> [RECURSE] [DEPS <libs>...] [EXTERNAL <libs>...])
+# A static library of every .cpp in <dir> (and its subfolders with RECURSE). Our own modules are linked whole, so
 # that the component types they register at start-up are always present.
 function(curbside_module name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;EXTERNAL" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+  cmake_parse_arguments(ARG "RECURSE" "DIR" "DEPS;EXTERNAL" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+  endif()
   if(NOT sources)
     return()  # a module folder that has no code yet
   endif()
