@@ -1,0 +1,107 @@
+#include "engine/audio/audio_source.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio_field_codecs.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_system.h"
+#include "engine/log.h"
+#include "engine/world.h"
+
+namespace engine {
+
+void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
+    t.Field("clip", &AudioSource::clip)
+        .Field("output", &AudioSource::output)
+        .Field("volume", &AudioSource::volume)
+        .Field("mute", &AudioSource::mute)
+        .Field("loop", &AudioSource::loop)
+        .Field("playOnAwake", &AudioSource::playOnAwake)
+        .Op("Play", &AudioSource::Play)
+        .Op("Stop", &AudioSource::Stop);
+}
+
+void AudioSource::Awake() {
+    // Decode now rather than on the first play, which may come in the middle of a drive.
+    clip.get();
+    if (!output.empty()) output.get();
+}
+
+void AudioSource::OnEnable() {
+    World::Current().GetSystem<AudioSystem>().Add(*this);
+    if (playOnAwake) Play();
+}
+
+void AudioSource::OnDisable() {
+    Stop();
+    World::Current().GetSystem<AudioSystem>().Remove(*this);
+}
+
+void AudioSource::Play() {
+    if (!isActiveAndEnabled()) {
+        Log::Warning("Can not play a disabled audio source ('" + gameObject().path() + "')");
+        return;
+    }
+    const AudioClip* c = clip.get();
+    if (!c) {
+        if (!warnedNoClip_)
+            Log::Warning("AudioSource on '" + gameObject().path() + "' has no clip");
+        warnedNoClip_ = true;
+        return;
+    }
+    auto& system = World::Current().GetSystem<AudioSystem>();
+    playing_ = true;
+    startTime_ = World::Current().realTime();
+    voiceId_ = system.NextVoiceId();
+
+    PlayedSound sound{c->name(), gameObject().path(), "", gain(), startTime_};
+    if (const AudioMixer* mixer = output.get()) {
+        const int group = output.GroupIn(*mixer);
+        if (group >= 0)
+            sound.group = mixer->groups()[static_cast<size_t>(group)].name;
+        else
+            Log::Warning("Audio mixer '" + mixer->name() + "' has no group '" + output.groupName() +
+                         "' (source '" + gameObject().path() + "')");
+    }
+    system.backend().Played(sound);
+}
+
+void AudioSource::Stop() {
+    playing_ = false;
+}
+
+double AudioSource::Elapsed() const {
+    return World::Current().realTime() - startTime_;
+}
+
+bool AudioSource::isPlaying() const {
+    if (!playing_) return false;
+    const AudioClip* c = clip.get();
+    if (!c || c->length() <= 0.0) return false;
+    return loop || Elapsed() < c->length();
+}
+
+double AudioSource::time() const {
+    if (!isPlaying()) return 0.0;
+    const double elapsed = Elapsed();
+    return loop ? std::fmod(elapsed, clip->length()) : elapsed;
+}
+
+float AudioSource::gain() const {
+    if (mute) return 0.f;
+    float g = std::isnan(volume) ? 0.f : std::clamp(volume, 0.f, 1.f);
+    if (const AudioMixer* mixer = output.get()) {
+        const int group = output.GroupIn(*mixer);
+        if (group >= 0) g *= mixer->GroupGain(group);
+    }
+    return g;
+}
+
+AudioVoice AudioSource::voice() const {
+    return AudioVoice{voiceId_, clip.shared(), time(), gain(), loop};
+}
+
+ENGINE_REGISTER_COMPONENT(AudioSource)
+
+}  // namespace engine

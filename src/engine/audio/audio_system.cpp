@@ -1,0 +1,54 @@
+#include "engine/audio/audio_system.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/headless_audio_backend.h"
+#include "engine/resources.h"
+#include "engine/world.h"
+
+namespace engine {
+
+AudioSystem::AudioSystem() : backend_(std::make_unique<HeadlessAudioBackend>()) {}
+
+AudioSystem::~AudioSystem() = default;
+
+void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
+    if (backend) backend_ = std::move(backend);
+}
+
+HeadlessAudioBackend* AudioSystem::headless() {
+    return dynamic_cast<HeadlessAudioBackend*>(backend_.get());
+}
+
+AudioMixer* AudioSystem::Mixer(std::string_view path) {
+    auto it = mixers_.find(path);
+    if (it == mixers_.end()) {
+        // A failed load is remembered too, so its error line appears once.
+        it =
+            mixers_.emplace(std::string(path), AudioMixer::LoadFromFile(Resources::AssetPath(path)))
+                .first;
+    }
+    return it->second.get();
+}
+
+void AudioSystem::Render() {
+    voices_.clear();
+    for (AudioSource* source : sources_) {
+        if (source->isPlaying()) voices_.push_back(source->voice());
+    }
+    backend_->Submit(voices_, World::Current().realTime());
+}
+
+void AudioSystem::Add(AudioSource& source) {
+    if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) {
+        sources_.push_back(&source);
+    }
+}
+
+void AudioSystem::Remove(AudioSource& source) {
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), &source), sources_.end());
+}
+
+}  // namespace engine
