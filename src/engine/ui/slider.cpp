@@ -38,30 +38,28 @@ float Slider::normalizedValue() const {
     return std::clamp((value() - minValue_) / (maxValue_ - minValue_), 0.f, 1.f);
 }
 
-void Slider::Set(float v, bool notify) {
-    const float before = value();
+void Slider::Apply(float v, float before, bool notify) {
     value_ = Constrain(v);
     UpdateVisuals();
     if (notify && value_ != before) onValueChanged.Invoke(value_);
 }
 
-void Slider::Revalidate() {
-    Set(value_, true);
-}
-
 void Slider::setMinValue(float v) {
+    const float before = value();
     minValue_ = v;
-    Revalidate();
+    Apply(value_, before, true);
 }
 
 void Slider::setMaxValue(float v) {
+    const float before = value();
     maxValue_ = v;
-    Revalidate();
+    Apply(value_, before, true);
 }
 
 void Slider::setWholeNumbers(bool whole) {
+    const float before = value();
     wholeNumbers_ = whole;
-    Revalidate();
+    Apply(value_, before, true);
 }
 
 void Slider::setDirection(Direction d) {

@@ -22,9 +22,10 @@ class Slider : public Selectable {
 
     // The value within the range (content may hold anything).
     float value() const { return Constrain(value_); }
-    // Raises onValueChanged when the value changes.
-    void setValue(float value) { Set(value, true); }
-    void SetValueWithoutNotify(float value) { Set(value, false); }
+    // Raises onValueChanged when the value changes. Changing the range or the rounding may move
+    // the value, which raises it too.
+    void setValue(float value) { Apply(value, this->value(), true); }
+    void SetValueWithoutNotify(float value) { Apply(value, this->value(), false); }
     // 0 at minValue, 1 at maxValue.
     float normalizedValue() const;
 
@@ -49,9 +50,9 @@ class Slider : public Selectable {
 
   private:
     float Constrain(float v) const;
-    void Set(float value, bool notify);
-    // Keeps the value valid after the range or rounding changed, telling listeners if it moved.
-    void Revalidate();
+    // Stores a value kept within the range (also after the range or the rounding changed) and
+    // tells the listeners if it moved from `before`.
+    void Apply(float value, float before, bool notify);
     void SetFromPointer(const PointerEvent& e);
     void UpdateVisuals();
 

@@ -182,6 +182,19 @@ bool UISystem::TouchWidget(GameObject& widget, Touch touch, int pointerId) {
     static constexpr const char* kVerb[] = {"Press", "Release", "Click"};
     const std::string what =
         std::string(kVerb[static_cast<int>(touch)]) + " on '" + widget.path() + "'";
+    const glm::vec2 at = RectTransform::FrameOf(widget).ScreenRect().center();
+    GameObject* reached = nullptr;
+    if (touch == Touch::Release) {
+        // The release goes to whatever took the press, and is sent even when the widget has gone
+        // meanwhile, so the pointer is never left held.
+        const HeldPointer* held = Held(pointerId);
+        if (!held) {
+            Log::Warning(what + ": nothing is pressed");
+            return false;
+        }
+        reached = held->target.get();
+        Dispatch({Phase::Release, at, pointerId});
+    }
     if (!widget.activeInHierarchy()) {
         Log::Warning(what + ": the widget is not active");
         return false;
@@ -191,21 +204,16 @@ bool UISystem::TouchWidget(GameObject& widget, Touch touch, int pointerId) {
         Log::Warning(what + ": nothing there takes pointer events");
         return false;
     }
-    const glm::vec2 at = RectTransform::FrameOf(widget).ScreenRect().center();
-    // A release goes to whatever took the press; a press to whatever lies on top.
-    GameObject* reached = nullptr;
-    if (touch == Touch::Release) {
-        const HeldPointer* held = Held(pointerId);
-        reached = held ? held->target.get() : nullptr;
-    } else {
+    if (touch != Touch::Release) {
+        // A press lands on whatever lies on top.
         reached = HandlerAt(at);
+        Dispatch({Phase::Press, at, pointerId});
+        if (touch == Touch::Click) Dispatch({Phase::Release, at, pointerId});
     }
     if (reached != handler) {
         Log::Warning(what + " reached " +
                      (reached ? "'" + reached->path() + "'" : std::string("nothing")) + " instead");
     }
-    if (touch != Touch::Release) Dispatch({Phase::Press, at, pointerId});
-    if (touch != Touch::Press) Dispatch({Phase::Release, at, pointerId});
     return reached == handler;
 }
 

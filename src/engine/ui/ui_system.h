@@ -46,7 +46,9 @@ class UISystem : public System {
     GameObject* HandlerAt(const glm::vec2& screenPoint) const;
 
     // A finger on the centre of a widget, as a player would use it, delivered at once. True when
-    // the event reached the widget's handlers; otherwise a warning says what happened instead.
+    // the event reached the widget's handlers (which may still ignore it, being non-interactable);
+    // otherwise a warning says what happened instead. A release is always delivered to what took
+    // the press.
     bool Press(GameObject& widget, int pointerId = 0);
     bool Release(GameObject& widget, int pointerId = 0);
     bool Click(GameObject& widget, int pointerId = 0);
