@@ -120,7 +120,10 @@ bool FieldCodec<WiredEvent>::Read(const Json& j, WiredEvent& e, LoadContext& ctx
             ctx.Warn("bad argument for event call " + spec + " of " + ctx.where);
         }
         const TypeInfo* type = TypeRegistry::Find(call.type);
-        if (!type)
+        if (call.type == "GameObject") {
+            if (call.operation != "SetActive")
+                ctx.Warn("event call of " + ctx.where + ": a GameObject can only SetActive");
+        } else if (!type)
             ctx.Warn("event call of " + ctx.where + " names unknown type '" + call.type + "'");
         else if (!type->FindOperation(call.operation)) {
             ctx.Warn("event call of " + ctx.where + ": " + call.type + " has no operation '" +

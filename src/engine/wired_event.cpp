@@ -33,6 +33,16 @@ void WiredEvent::Invoke(const Arg& dynamicArg) const {
             Log::Warning("Event call " + label + ": its target object is gone");
             continue;
         }
+        const Arg& arg = std::holds_alternative<std::monostate>(call.arg) ? dynamicArg : call.arg;
+        if (call.type == "GameObject") {
+            // The one operation of a game object that content wires: showing and hiding it.
+            if (call.operation != "SetActive") {
+                Log::Warning("Event call " + label + ": a GameObject can only SetActive");
+                continue;
+            }
+            Guarded(label.c_str(), [&] { target->SetActive(ArgAs<bool>(arg)); });
+            continue;
+        }
         Component* c = target->FindComponent(call.type);
         if (!c) {
             Log::Warning("Event call " + label + ": no " + call.type + " on '" + target->path() +
@@ -44,7 +54,6 @@ void WiredEvent::Invoke(const Arg& dynamicArg) const {
             Log::Warning("Event call " + label + ": " + call.type + " has no such operation");
             continue;
         }
-        const Arg& arg = std::holds_alternative<std::monostate>(call.arg) ? dynamicArg : call.arg;
         Guarded(label.c_str(), [&] { op->call(*c, arg); });
     }
     for (const Listener& l : listeners)

@@ -12,7 +12,7 @@ namespace engine {
 class GameObject;
 
 // One design-time call of an event: an operation of a component on a target object, with an
-// optional fixed argument.
+// optional fixed argument. Type "GameObject" with operation "SetActive" shows or hides the target.
 struct WiredCall {
     Ref<GameObject> target;
     std::string type;

@@ -89,7 +89,8 @@ const char* kTree = R"({
     "tuning": {"speed": 4.5, "steps": [1, 2]},
     "records": [{"speed": 2}, {"speed": 3}],
     "target": "Arm/Hand", "peer": "Arm",
-    "onFire": [{"target": "Arm", "call": "Widgetish.Hit"}, {"target": "Arm", "call": "Widgetish.HitWith", "arg": "x"}]
+    "onFire": [{"target": "Arm", "call": "Widgetish.Hit"}, {"target": "Arm", "call": "Widgetish.HitWith", "arg": "x"},
+               {"target": "Arm/Hand", "call": "GameObject.SetActive", "arg": true}]
   }],
   "children": [
     {"name": "Arm", "position": [0, 1, 0], "components": [{"type": "Widgetish"}],
@@ -143,6 +144,7 @@ TEST_F(PrefabTest, FieldsReferencesAndWiringSurviveCloning) {
     EXPECT_NE(b->GetComponent<Widgetish>()->peer.get(), w->peer.get());
 
     w->onFire.Invoke();
+    EXPECT_TRUE(hand->activeSelf());
     EXPECT_EQ(w->peer->hits, 1);
     EXPECT_EQ(w->peer->lastArg, "x");
     EXPECT_EQ(b->GetComponent<Widgetish>()->peer->hits, 0);
