@@ -1,7 +1,5 @@
 #include "engine/audio/audio_system.h"
 
-#include <algorithm>
-
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/headless_audio_backend.h"
@@ -35,20 +33,10 @@ AudioMixer* AudioSystem::Mixer(std::string_view path) {
 
 void AudioSystem::Render() {
     voices_.clear();
-    for (AudioSource* source : sources_) {
+    for (AudioSource* source : sources_.items()) {
         if (source->isPlaying()) voices_.push_back(source->voice());
     }
     backend_->Submit(voices_, World::Current().realTime());
-}
-
-void AudioSystem::Add(AudioSource& source) {
-    if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) {
-        sources_.push_back(&source);
-    }
-}
-
-void AudioSystem::Remove(AudioSource& source) {
-    sources_.erase(std::remove(sources_.begin(), sources_.end(), &source), sources_.end());
 }
 
 }  // namespace engine

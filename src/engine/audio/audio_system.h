@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
+#include "engine/enabled_list.h"
 #include "engine/system.h"
 
 namespace engine {
@@ -33,20 +34,20 @@ class AudioSystem : public System {
     AudioMixer* Mixer(std::string_view path);
 
     // Enabled sources on active objects, in the order they were enabled.
-    const std::vector<AudioSource*>& sources() const { return sources_; }
+    const std::vector<AudioSource*>& sources() const { return sources_.items(); }
 
     // Hands the frame's voices to the backend.
     void Render() override;
 
     // Called by AudioSource.
-    void Add(AudioSource& source);
-    void Remove(AudioSource& source);
+    void Add(AudioSource& source) { sources_.Add(source); }
+    void Remove(AudioSource& source) { sources_.Remove(source); }
     uint64_t NextVoiceId() { return ++lastVoiceId_; }
 
   private:
     std::unique_ptr<AudioBackend> backend_;
     std::map<std::string, std::shared_ptr<AudioMixer>, std::less<>> mixers_;
-    std::vector<AudioSource*> sources_;
+    EnabledList<AudioSource> sources_;
     std::vector<AudioVoice> voices_;
     uint64_t lastVoiceId_ = 0;
 };

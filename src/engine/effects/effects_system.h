@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/enabled_list.h"
 #include "engine/system.h"
 
 namespace engine {
@@ -15,18 +16,20 @@ class EffectsSystem : public System {
   public:
     void Animate() override;
 
-    const std::vector<ParticleEffect*>& particleEffects() const { return particles_; }
-    const std::vector<AnimationController*>& animationControllers() const { return animators_; }
+    const std::vector<ParticleEffect*>& particleEffects() const { return particles_.items(); }
+    const std::vector<AnimationController*>& animationControllers() const {
+        return animators_.items();
+    }
 
     // Called by the components as they are enabled and disabled.
-    void Add(ParticleEffect& effect);
-    void Remove(ParticleEffect& effect);
-    void Add(AnimationController& controller);
-    void Remove(AnimationController& controller);
+    void Add(ParticleEffect& effect) { particles_.Add(effect); }
+    void Remove(ParticleEffect& effect) { particles_.Remove(effect); }
+    void Add(AnimationController& controller) { animators_.Add(controller); }
+    void Remove(AnimationController& controller) { animators_.Remove(controller); }
 
   private:
-    std::vector<ParticleEffect*> particles_;
-    std::vector<AnimationController*> animators_;
+    EnabledList<ParticleEffect> particles_;
+    EnabledList<AnimationController> animators_;
 };
 
 }  // namespace engine
