@@ -1,0 +1,112 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/spline/spline_knot.h"
+
+namespace engine {
+
+// A piecewise cubic Bézier curve through a list of knots, open or closed, in its own space.
+// Positions along it are normalised by arc length: t = 0 is the first knot, t = 1 the end (the
+// first knot again when closed), and equal steps of t cover equal distances. The tables behind
+// that are built on the first query after the knots change.
+class Spline {
+  public:
+    struct Nearest {
+        float t = 0.f;            // normalised position of the nearest point
+        glm::vec3 position{0.f};  // the nearest point
+        float distance = 0.f;     // from the queried point to it
+    };
+
+    Spline() = default;
+    explicit Spline(std::vector<SplineKnot> knots, bool closed = false);
+
+    const std::vector<SplineKnot>& knots() const { return knots_; }
+    int count() const { return static_cast<int>(knots_.size()); }
+    bool empty() const { return knots_.empty(); }
+    bool closed() const { return closed_; }
+
+    // Edits. An index out of range throws std::out_of_range.
+    void SetKnots(std::vector<SplineKnot> knots);
+    void AddKnot(const SplineKnot& knot);
+    void InsertKnot(int index, const SplineKnot& knot);
+    void SetKnot(int index, const SplineKnot& knot);
+    void RemoveKnot(int index);
+    void Clear();
+    void setClosed(bool closed);
+
+    float length() const;
+    // Length after a linear map of the spline's space (a container's non-uniform scale).
+    float Length(const glm::mat3& linear) const;
+
+    // Position, unit tangent (direction of travel) and unit up (the knots' up, interpolated and
+    // made square to the tangent) at t. An open spline clamps t to [0, 1]; a closed one wraps it.
+    // False, with zeroed outputs, for an empty spline.
+    bool Evaluate(float t, glm::vec3& position, glm::vec3& tangent, glm::vec3& up) const;
+    // Position alone (the origin for an empty spline).
+    glm::vec3 EvaluatePosition(float t) const;
+
+    // The point of the spline nearest to `point`. False for an empty spline.
+    bool FindNearest(const glm::vec3& point, Nearest& out) const;
+    // The same, searched from `hintT` (the previous answer of a point that moves along the
+    // curve): a few steps instead of a scan, so it finds the nearest point of the stretch
+    // around the hint, which is not the overall nearest one when the point jumped far away.
+    bool FindNearest(const glm::vec3& point, float hintT, Nearest& out) const;
+
+  private:
+    // One cubic in power form: a + u (b + u (c + u d)), u in [0, 1], with the up vectors of its
+    // two knots.
+    struct Segment {
+        glm::vec3 a, b, c, d;
+        glm::vec3 up0, up1;
+        // The speed falls to (nearly) zero at this end: the arc-length table's step there is
+        // fitted in the square root of the distance, as u goes near a stop.
+        bool stopsAtStart = false, stopsAtEnd = false;
+        glm::vec3 Position(float u) const { return a + u * (b + u * (c + u * d)); }
+        glm::vec3 Velocity(float u) const { return b + u * (2.f * c + u * 3.f * d); }
+        glm::vec3 Acceleration(float u) const { return 2.f * c + u * 6.f * d; }
+    };
+    struct Cubic {
+        float a, b, c, d;
+    };
+    struct Cache {
+        std::vector<Segment> segments;
+        // Arc length from the start of the spline at u = k / samples of every segment (samples + 1
+        // per segment), and the points there (for the nearest-point scan).
+        std::vector<float> sampleDistance;
+        std::vector<glm::vec3> samplePosition;
+        // Distance at the start of each segment, then the whole length.
+        std::vector<float> segmentStart;
+        // Per segment: u over equal steps of its length (the arc-length parameterisation), one
+        // cubic in the fraction of the step each, and steps per unit of distance.
+        std::vector<Cubic> inverse;
+        std::vector<float> segmentScale;
+        // The segment at equal steps of distance, where a lookup starts.
+        std::vector<int> buckets;
+        float bucketScale = 0.f;
+        float length = 0.f;
+    };
+
+    static float ArcLength(const Segment& s, float u0, float u1);
+    // The u in [u0, u0 + one sample step], spanning d0..d1 from the spline's start, at which the
+    // arc length reaches `target`.
+    static float SolveForDistance(const Segment& s, float u0, float d0, float d1, float target);
+    const Cache& cache() const;
+    void Rebuild() const;
+    void MarkDirty() { dirty_ = true; }
+    float Normalise(float t) const;
+    // The segment and its parameter at normalised position t.
+    const Segment& Locate(const Cache& c, float t, float& u) const;
+    // Normalised position of (segment, u).
+    float ToT(const Cache& c, int segment, float u) const;
+    bool Refine(const Cache& c, const glm::vec3& point, int segment, float u, Nearest& out) const;
+    glm::vec3 Direction(const Segment& s, int segment, float u) const;
+
+    std::vector<SplineKnot> knots_;
+    bool closed_ = false;
+    mutable Cache cache_;
+    mutable bool dirty_ = true;
+};
+
+}  // namespace engine
