@@ -1,0 +1,271 @@
+#include "engine/tween/tween_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "engine/hooks.h"
+#include "engine/transform.h"
+#include "engine/world.h"
+
+namespace engine {
+namespace {
+
+uint32_t NextSerial() {
+    static uint32_t serial = 0;
+    return ++serial;
+}
+
+template <class V>
+const TweenProperty<V>& As(const void* property) {
+    return *static_cast<const TweenProperty<V>*>(property);
+}
+
+// Offset of a punch at eased progress e: `vibrato` half swings under a linear decay, the swings
+// away from the punch scaled by elasticity. Zero at both ends.
+float PunchShape(float e, int vibrato, float elasticity) {
+    const float swings = static_cast<float>(std::max(vibrato, 1));
+    float s = std::sin(std::numbers::pi_v<float> * swings * e);
+    if (s < 0.f) s *= elasticity;
+    return s * (1.f - e);
+}
+
+}  // namespace
+
+TweenSystem::TweenSystem() : serial_(NextSerial()) {
+    records_.reserve(kInitialCapacity);
+    extras_.reserve(kInitialCapacity);
+    free_.reserve(kInitialCapacity);
+    fresh_.reserve(kInitialCapacity);
+}
+
+Tween TweenSystem::To(Ref<Object> owner, void* target, const TweenProperty<float>* property,
+                      float to, float duration) {
+    Tween t = Start(Kind::Float, owner, target, property, duration);
+    records_[t.index_].to.x = to;
+    return t;
+}
+
+Tween TweenSystem::To(Ref<Object> owner, void* target, const TweenProperty<glm::vec3>* property,
+                      const glm::vec3& to, float duration) {
+    Tween t = Start(Kind::Vec3, owner, target, property, duration);
+    records_[t.index_].to = to;
+    return t;
+}
+
+Tween TweenSystem::RotateBy(Ref<Object> owner, void* target,
+                            const TweenProperty<glm::quat>* property, const glm::vec3& eulerDegrees,
+                            float duration) {
+    Tween t = Start(Kind::RotateBy, owner, target, property, duration);
+    records_[t.index_].to = eulerDegrees;
+    return t;
+}
+
+Tween TweenSystem::Punch(Ref<Object> owner, void* target, const TweenProperty<glm::quat>* property,
+                         const glm::vec3& eulerDegrees, float duration, int vibrato,
+                         float elasticity) {
+    Tween t = Start(Kind::Punch, owner, target, property, duration);
+    records_[t.index_].to = eulerDegrees;
+    Extra& x = extras_[t.index_];
+    x.vibrato = vibrato;
+    x.elasticity = std::clamp(elasticity, 0.f, 1.f);
+    return t;
+}
+
+Tween TweenSystem::Start(Kind kind, Ref<Object> owner, void* target, const void* property,
+                         float duration) {
+    uint32_t index;
+    if (free_.empty()) {
+        index = static_cast<uint32_t>(records_.size());
+        records_.emplace_back();
+        extras_.emplace_back();
+        // Every record can be free at once; growing here keeps Release from allocating.
+        free_.reserve(records_.capacity());
+    } else {
+        index = free_.back();
+        free_.pop_back();
+    }
+    Record& r = records_[index];
+    r = Record{};
+    r.owner = owner.id();
+    r.target = target;
+    r.property = property;
+    r.kind = kind;
+    r.duration = std::max(duration, 0.f);
+    r.alive = true;
+    if (animating_) {
+        // Started by a completion callback: waits for the next frame.
+        r.fresh = true;
+        fresh_.push_back(index);
+    }
+    Extra& x = extras_[index];
+    x.id = 0;
+    x.loopsLeft = 0;
+    x.loopType = LoopType::Restart;
+    ++active_;
+    return Tween(serial_, index, x.generation);
+}
+
+TweenSystem::Record* TweenSystem::Find(const Tween& handle) {
+    if (handle.index_ >= records_.size()) return nullptr;
+    Record& r = records_[handle.index_];
+    return r.alive && extras_[handle.index_].generation == handle.generation_ ? &r : nullptr;
+}
+
+uint32_t TweenSystem::InternId(std::string_view id) {
+    if (id.empty()) return 0;
+    if (auto it = ids_.find(id); it != ids_.end()) return it->second;
+    const auto value = static_cast<uint32_t>(ids_.size() + 1);
+    ids_.emplace(std::string(id), value);
+    return value;
+}
+
+void TweenSystem::Capture(Record& r, Extra& x) const {
+    switch (r.kind) {
+        case Kind::Float:
+            r.from.x = As<float>(r.property).get(r.target);
+            if (r.relative) r.to.x += r.from.x;
+            break;
+        case Kind::Vec3:
+            r.from = As<glm::vec3>(r.property).get(r.target);
+            if (r.relative) r.to += r.from;
+            break;
+        case Kind::RotateBy:
+        case Kind::Punch:
+            x.start = As<glm::quat>(r.property).get(r.target);
+            break;
+    }
+    r.started = true;
+}
+
+void TweenSystem::Apply(const Record& r, uint32_t index) const {
+    const float u = r.duration > 0.f ? std::min(r.elapsed / r.duration, 1.f) : 1.f;
+    const float e = EaseValue(r.ease, r.backwards ? 1.f - u : u);
+    switch (r.kind) {
+        case Kind::Float:
+            As<float>(r.property).set(r.target, r.from.x + (r.to.x - r.from.x) * e);
+            break;
+        case Kind::Vec3:
+            As<glm::vec3>(r.property).set(r.target, r.from + (r.to - r.from) * e);
+            break;
+        case Kind::RotateBy:
+        case Kind::Punch:
+            ApplyTurn(r, index, e);
+            break;
+    }
+}
+
+void TweenSystem::ApplyTurn(const Record& r, uint32_t index, float e) const {
+    const Extra& x = extras_[index];
+    const float amount = r.kind == Kind::Punch ? PunchShape(e, x.vibrato, x.elasticity) : e;
+    As<glm::quat>(r.property).set(r.target, x.start * Transform::Euler(r.to * amount));
+}
+
+bool TweenSystem::Wrap(Record& r, Extra& x) {
+    if (r.duration <= 0.f) {
+        r.elapsed = 0.f;
+        if (x.loopsLeft < 0) return false;  // an endless zero-length tween sits at its end
+        SetToEnd(r, x);
+        return true;
+    }
+    const double wraps = std::floor(r.elapsed / r.duration);
+    if (x.loopsLeft >= 0 && wraps > x.loopsLeft) {
+        SetToEnd(r, x);
+        return true;
+    }
+    if (x.loopsLeft >= 0) x.loopsLeft -= static_cast<int32_t>(wraps);
+    if (x.loopType == LoopType::Yoyo && std::fmod(wraps, 2.0) != 0.0) r.backwards = !r.backwards;
+    r.elapsed = std::max(0.f, static_cast<float>(r.elapsed - wraps * r.duration));
+    return false;
+}
+
+void TweenSystem::SetToEnd(Record& r, Extra& x) {
+    if (x.loopType == LoopType::Yoyo && (x.loopsLeft & 1)) r.backwards = !r.backwards;
+    if (x.loopsLeft > 0) x.loopsLeft = 0;
+    r.elapsed = r.duration;
+}
+
+TweenCallback TweenSystem::Release(uint32_t index) {
+    records_[index].alive = false;
+    Extra& x = extras_[index];
+    ++x.generation;
+    free_.push_back(index);
+    --active_;
+    return std::move(x.onComplete);
+}
+
+void TweenSystem::Complete(TweenCallback& onComplete) {
+    if (onComplete) Guarded("tween completion", onComplete);
+}
+
+void TweenSystem::Kill(uint32_t index, bool complete) {
+    Record& r = records_[index];
+    if (!complete || !ObjectTable::Find(r.owner)) {
+        Release(index);
+        return;
+    }
+    if (!r.started) Capture(r, extras_[index]);
+    SetToEnd(r, extras_[index]);
+    Apply(r, index);
+    TweenCallback onComplete = Release(index);
+    Complete(onComplete);
+}
+
+int TweenSystem::KillById(std::string_view id, bool complete) {
+    const auto it = id.empty() ? ids_.end() : ids_.find(id);
+    if (it == ids_.end()) return 0;
+    // Completion callbacks may start or kill tweens (even by id): pick the victims first, as
+    // pairs of index and generation.
+    std::vector<uint32_t> victims;
+    victims.swap(scratch_);
+    victims.clear();
+    for (uint32_t i = 0; i < records_.size(); ++i) {
+        if (records_[i].alive && extras_[i].id == it->second) {
+            victims.push_back(i);
+            victims.push_back(extras_[i].generation);
+        }
+    }
+    int killed = 0;
+    for (size_t k = 0; k < victims.size(); k += 2) {
+        const uint32_t i = victims[k];
+        if (!records_[i].alive || extras_[i].generation != victims[k + 1]) continue;
+        Kill(i, complete);
+        ++killed;
+    }
+    victims.swap(scratch_);
+    return killed;
+}
+
+void TweenSystem::Animate() {
+    const auto dt = static_cast<float>(World::Current().deltaTime());
+    animating_ = true;
+    // Callbacks may start tweens, which can move the records: refetch after each.
+    Record* records = records_.data();
+    const auto count = static_cast<uint32_t>(records_.size());
+    for (uint32_t i = 0; i < count; ++i) {
+        Record& r = records[i];
+        if (!r.alive || r.fresh) continue;
+        if (!ObjectTable::Find(r.owner)) {
+            Release(i);  // the target is gone: end quietly
+            continue;
+        }
+        if (r.paused) continue;
+        r.elapsed += dt;
+        if (r.elapsed < 0.f) continue;  // still waiting
+        if (!r.started) Capture(r, extras_[i]);
+        const bool finished = r.elapsed >= r.duration && Wrap(r, extras_[i]);
+        Apply(r, i);
+        if (finished) {
+            TweenCallback onComplete = Release(i);
+            Complete(onComplete);
+            records = records_.data();
+        }
+    }
+    for (uint32_t i : fresh_)
+        records_[i].fresh = false;
+    fresh_.clear();
+    animating_ = false;
+}
+
+}  // namespace engine

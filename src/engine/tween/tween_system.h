@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/system.h"
+#include "engine/tween/ease.h"
+#include "engine/tween/tween.h"
+#include "engine/tween/tween_callback.h"
+#include "engine/tween/tween_property.h"
+
+namespace engine {
+
+// Runs the world's tweens in the Animate phase, on game time. Tweens live in a pool of records
+// reused through a free list, so starting one allocates nothing once the pool has grown to the
+// game's peak. Every tween names an owner whose death ends it quietly: no final value, no
+// completion callback. Properties are passed by address and must outlive their tweens (statics).
+class TweenSystem : public System {
+  public:
+    static constexpr size_t kInitialCapacity = 1024;
+
+    TweenSystem();
+
+    // Tweens `target`'s property from its value at the start to `to`.
+    Tween To(Ref<Object> owner, void* target, const TweenProperty<float>* property, float to,
+             float duration);
+    Tween To(Ref<Object> owner, void* target, const TweenProperty<glm::vec3>* property,
+             const glm::vec3& to, float duration);
+    // Turns by Euler angles in degrees about the target's own axes, the whole way: 720 about y
+    // turns twice, where a shortest-path tween would not move at all.
+    Tween RotateBy(Ref<Object> owner, void* target, const TweenProperty<glm::quat>* property,
+                   const glm::vec3& eulerDegrees, float duration);
+    // Swings the rotation towards `eulerDegrees` and back, `vibrato` times with a decaying
+    // amplitude, and ends where it began. Elasticity 0 never swings past the start; 1 swings past
+    // it as far as towards the punch.
+    Tween Punch(Ref<Object> owner, void* target, const TweenProperty<glm::quat>* property,
+                const glm::vec3& eulerDegrees, float duration, int vibrato, float elasticity);
+
+    // Kills every tween with this id; returns how many.
+    int KillById(std::string_view id, bool complete = false);
+    int ActiveCount() const { return active_; }
+
+    void Animate() override;
+
+  private:
+    friend class Tween;
+
+    enum class Kind : uint8_t { Float, Vec3, RotateBy, Punch };
+
+    // What the frame walk reads: one cache line, so that many tweens stay in cache.
+    struct alignas(64) Record {
+        ObjectId owner;
+        void* target = nullptr;
+        const void* property = nullptr;  // TweenProperty of the kind's value type
+        glm::vec3 from{0.f};             // Float: x only; unused by rotations
+        glm::vec3 to{0.f};               // Float: x only; rotations: the added angles or the punch
+        float elapsed = 0;               // in the current loop; negative while the delay runs
+        float duration = 0;
+        Kind kind = Kind::Float;
+        Ease ease = kDefaultEase;
+        bool alive = false;
+        bool fresh = false;  // started during this frame's walk: waits for the next frame
+        bool paused = false;
+        bool started = false;
+        bool backwards = false;  // a yo-yo's return run
+        bool relative = false;
+    };
+    static_assert(sizeof(Record) == 64);
+    // The rest, touched when tweens start, loop, end or are found by handle or id.
+    struct Extra {
+        uint32_t generation = 1;
+        uint32_t id = 0;        // interned; 0 is none
+        int32_t loopsLeft = 0;  // after the current one; negative: endless
+        LoopType loopType = LoopType::Restart;
+        int32_t vibrato = 0;
+        float elasticity = 0;
+        glm::quat start{1.f, 0.f, 0.f, 0.f};  // rotations
+        TweenCallback onComplete;
+    };
+
+    // The record behind a handle, or null once that tween is gone.
+    Record* Find(const Tween& handle);
+    uint32_t InternId(std::string_view id);
+    Tween Start(Kind kind, Ref<Object> owner, void* target, const void* property, float duration);
+    void Capture(Record& r, Extra& x) const;
+    // Writes the value at the record's progress. Position-like kinds are inlined into the walk;
+    // rotations take the call.
+    [[gnu::always_inline]] inline void Apply(const Record& r, uint32_t index) const;
+    [[gnu::noinline]] void ApplyTurn(const Record& r, uint32_t index, float eased) const;
+    // A loop has run out: starts the next ones or ends. True when the tween has finished.
+    static bool Wrap(Record& r, Extra& x);
+    // Sets the last loop's end, as a completed tween leaves it.
+    static void SetToEnd(Record& r, Extra& x);
+    // Frees the record; returns its completion callback.
+    TweenCallback Release(uint32_t index);
+    void Kill(uint32_t index, bool complete);
+    static void Complete(TweenCallback& onComplete);
+
+    uint32_t serial_;
+    std::vector<Record> records_;
+    std::vector<Extra> extras_;  // by record index
+    std::vector<uint32_t> free_;
+    std::vector<uint32_t> fresh_;
+    std::vector<uint32_t> scratch_;
+    std::map<std::string, uint32_t, std::less<>> ids_;
+    bool animating_ = false;
+    int active_ = 0;
+};
+
+}  // namespace engine
