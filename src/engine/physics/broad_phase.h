@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <span>
+#include <vector>
+
+#include "engine/physics/bounds.h"
+
+namespace engine {
+
+// Finds the boxes whose bounds overlap without testing every pair: a uniform grid hashed into a
+// flat table that is rebuilt each step (a counting sort by bucket), so moving boxes cost no
+// upkeep and the buffers are reused from step to step. The cell size follows the typical box
+// size; along an axis where the whole scene is only a few cells deep, the grid keeps a single
+// layer. A box that would span too many cells is tested against all the others instead.
+class BroadPhase {
+  public:
+    struct Pair {
+        uint32_t a, b;
+    };
+
+    // Appends every pair of indices into `boxes` whose bounds intersect, each pair once. The
+    // boxes must be finite.
+    void FindPairs(std::span<const Bounds> boxes, std::vector<Pair>& pairs);
+
+    float cellSize() const { return cellSize_; }
+
+  private:
+    struct Range {
+        glm::ivec3 lo, hi;
+        bool large;
+    };
+    struct Entry {
+        uint64_t cell;
+        uint32_t box;
+    };
+
+    glm::ivec3 CellOf(const glm::vec3& p) const;
+
+    float cellSize_ = 1.f;
+    glm::vec3 inverseCell_{1.f};  // 0 along an axis that keeps a single layer
+    std::vector<float> samples_;
+    std::vector<Range> ranges_;
+    std::vector<uint32_t> large_;
+    std::vector<uint32_t> buckets_;  // after the fill: first entry of each bucket, then the total
+    std::vector<Entry> entries_;
+};
+
+}  // namespace engine

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
+#include "engine/prefab.h"
+#include "engine/world.h"
+
+using engine::Collider;
+using engine::GameObject;
+using engine::World;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines& Contacts() {
+    static Lines lines;
+    return lines;
+}
+
+// Notes "<self> < <other>" for every contact it is told about; an optional action runs after.
+class Toucher : public engine::Component {
+  public:
+    std::function<void(Collider&)> action;
+    void OnTriggerEnter(Collider& other) override {
+        Contacts().push_back(gameObject().name() + " < " + other.gameObject().name());
+        if (action) action(other);
+    }
+};
+
+class ContactTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Contacts().clear();
+        engine::Log::SetStderrEnabled(false);
+        engine::Log::ClearCaptured();
+    }
+    // A unit box at `position` with a Toucher.
+    GameObject* Box(const std::string& name, glm::vec3 position, bool trigger = true) {
+        GameObject* o = GameObject::Create(name);
+        o->transform().setPosition(position);
+        o->AddComponent<Collider>()->isTrigger = trigger;
+        o->AddComponent<Toucher>();
+        return o;
+    }
+    Lines Step() {
+        Contacts().clear();
+        world.Tick(1.0 / 60);
+        return Contacts();
+    }
+    World world;
+};
+
+TEST_F(ContactTest, FiresOnceWhenOverlapStartsAndTellsBothSides) {
+    GameObject* car = Box("Car", {0, 0, 0});
+    Box("Marker", {5, 0, 0}, false);
+    EXPECT_EQ(Step(), Lines{});
+
+    car->transform().setPosition({4.2f, 0, 0});
+    EXPECT_EQ(Step(), (Lines{"Car < Marker", "Marker < Car"}));
+    car->transform().setPosition({4.5f, 0, 0});  // still inside
+    EXPECT_EQ(Step(), Lines{});
+    EXPECT_EQ(world.GetSystem<engine::PhysicsSystem>().overlapCount(), 1u);
+
+    car->transform().setPosition({0, 0, 0});  // leaves
+    EXPECT_EQ(Step(), Lines{});
+    EXPECT_EQ(world.GetSystem<engine::PhysicsSystem>().overlapCount(), 0u);
+    car->transform().setPosition({5.9f, 0, 0});  // and comes back
+    EXPECT_EQ(Step(), (Lines{"Car < Marker", "Marker < Car"}));
+}
+
+TEST_F(ContactTest, NeedsATriggerOnOneSide) {
+    GameObject* a = Box("A", {0, 0, 0}, false);
+    Box("B", {0.5f, 0, 0}, false);
+    EXPECT_EQ(Step(), Lines{});
+    a->GetComponent<Collider>()->isTrigger = true;
+    EXPECT_EQ(Step(), (Lines{"A < B", "B < A"}));
+}
+
+TEST_F(ContactTest, InactiveObjectsAndDisabledPartsTakeNoPart) {
+    Box("Car", {0, 0, 0});
+    GameObject* marker = Box("Marker", {0.5f, 0, 0});
+    marker->SetActive(false);
+    EXPECT_EQ(Step(), Lines{});
+    marker->SetActive(true);
+    EXPECT_EQ(Step(), (Lines{"Car < Marker", "Marker < Car"}));
+
+    // Switched off and on between two steps while overlapping: a new contact.
+    marker->GetComponent<Collider>()->setEnabled(false);
+    marker->GetComponent<Collider>()->setEnabled(true);
+    EXPECT_EQ(Step(), (Lines{"Car < Marker", "Marker < Car"}));
+    marker->SetActive(false);
+    marker->SetActive(true);
+    EXPECT_EQ(Step(), (Lines{"Car < Marker", "Marker < Car"}));
+
+    marker->GetComponent<Collider>()->setEnabled(false);
+    EXPECT_EQ(Step(), Lines{});
+    // A disabled handler is not told; the volume still takes part.
+    marker->GetComponent<Toucher>()->setEnabled(false);
+    marker->GetComponent<Collider>()->setEnabled(true);
+    EXPECT_EQ(Step(), (Lines{"Car < Marker"}));
+}
+
+TEST_F(ContactTest, EveryComponentOfBothObjectsIsTold) {
+    GameObject* car = Box("Car", {0, 0, 0});
+    car->AddComponent<Toucher>();
+    Box("Marker", {0.5f, 0, 0});
+    EXPECT_EQ(Step(), (Lines{"Car < Marker", "Car < Marker", "Marker < Car"}));
+}
+
+TEST_F(ContactTest, VolumesOfOneObjectDoNotTouchEachOther) {
+    GameObject* car = Box("Car", {0, 0, 0});
+    car->AddComponent<Collider>()->center = {0.5f, 0, 0};
+    EXPECT_EQ(Step(), Lines{});
+}
+
+TEST_F(ContactTest, HandlersThatDestroyOrDeactivateDoNotUpsetTheStep) {
+    GameObject* car = Box("Car", {0, 0, 0});
+    Box("Hurdle", {0.6f, 0, 0});
+    GameObject* marker = Box("Marker", {-0.6f, 0, 0});
+    // The car meets the hurdle first (it was enabled before the marker): it destroys the hurdle
+    // and hides the marker, whose contact found in the same step then is not delivered.
+    car->GetComponent<Toucher>()->action = [&](Collider& other) {
+        GameObject::Destroy(&other.gameObject());
+        marker->SetActive(false);
+    };
+    EXPECT_EQ(Step(), (Lines{"Car < Hurdle", "Hurdle < Car"}));
+    EXPECT_EQ(world.Find("Hurdle"), nullptr);
+    EXPECT_EQ(Step(), Lines{});
+
+    marker->SetActive(true);
+    car->GetComponent<Toucher>()->action = [](Collider&) { throw std::runtime_error("boom"); };
+    EXPECT_EQ(Step(), (Lines{"Car < Marker", "Marker < Car"}));
+    EXPECT_TRUE(engine::Log::Contains("OnTriggerEnter on 'Car': boom"));
+}
+
+TEST_F(ContactTest, RotatedBoxesTouchOnlyWhereTheyReallyOverlap) {
+    // A long thin trigger turned 45 degrees: its bounds cover both small boxes, its volume only
+    // the one on its long axis.
+    GameObject* bar = Box("Bar", {0, 0, 0});
+    bar->transform().setRotation(engine::Transform::Euler({0, 45, 0}));
+    bar->GetComponent<Collider>()->size = {4, 0.2f, 0.2f};
+    GameObject* on = Box("On", {1, 0, -1});
+    GameObject* beside = Box("Beside", {1.2f, 0, 1.2f});
+    for (GameObject* o : {on, beside})
+        o->GetComponent<Collider>()->size = glm::vec3(0.2f);
+    ASSERT_TRUE(bar->GetComponent<Collider>()->bounds().Contains({1.2f, 0, 1.2f}));
+    EXPECT_EQ(Step(), (Lines{"Bar < On", "On < Bar"}));
+}
+
+TEST_F(ContactTest, ChildVolumesFollowTheirParentsTransform) {
+    GameObject* lane = GameObject::Create("Lane");
+    lane->transform().setPosition({10, 0, 0});
+    lane->transform().setRotation(engine::Transform::Euler({0, 90, 0}));
+    lane->transform().setLocalScale(glm::vec3(2));
+    GameObject* traffic = GameObject::Create("Traffic", &lane->transform());
+    traffic->transform().setLocalPosition({0, 0, 3});  // 6 along the lane's forward, world +x
+    traffic->AddComponent<Collider>()->center = {0, 0.5f, 0};
+    traffic->AddComponent<Toucher>();
+
+    const engine::Bounds b = traffic->GetComponent<Collider>()->bounds();
+    EXPECT_NEAR(glm::distance(b.center(), glm::vec3(16, 1, 0)), 0, 1e-4f);
+    EXPECT_NEAR(glm::distance(b.size(), glm::vec3(2)), 0, 1e-4f);
+
+    Box("Car", {14.8f, 0, 0});
+    EXPECT_EQ(Step(), (Lines{"Traffic < Car", "Car < Traffic"}));
+}
+
+TEST_F(ContactTest, VolumesComeFromPrefabData) {
+    auto prefab = engine::Prefab::Parse(R"({
+      "name": "Level",
+      "children": [
+        {"name": "Car", "tag": "Player", "components": [
+          {"type": "Collider", "center": [0, 0.5, 1], "size": [2, 1, 4], "isTrigger": true}]},
+        {"name": "Traffic", "tag": "HurdleCar", "position": [0, 0, 3.2],
+         "components": [{"type": "Collider"}]}
+      ]
+    })",
+                                        "level");
+    ASSERT_TRUE(prefab);
+    GameObject* level = prefab->Instantiate();
+    GameObject& car = level->transform().GetChild(0).gameObject();
+    const auto* volume = car.GetComponent<Collider>();
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->center, glm::vec3(0, 0.5f, 1));
+    EXPECT_EQ(volume->size, glm::vec3(2, 1, 4));
+    EXPECT_TRUE(volume->isTrigger);
+    const auto* traffic = level->transform().GetChild(1).gameObject().GetComponent<Collider>();
+    ASSERT_NE(traffic, nullptr);
+    EXPECT_FALSE(traffic->isTrigger);
+    EXPECT_EQ(traffic->size, glm::vec3(1));
+
+    // The car's handler tells volumes apart by tag; the side comes from the closest point of the
+    // other's bounds, here straight ahead.
+    std::vector<std::string> seen;
+    struct Handler : engine::Component {
+        std::vector<std::string>* seen = nullptr;
+        void OnTriggerEnter(Collider& other) override {
+            const glm::vec3 d = other.ClosestPoint(transform().position()) - transform().position();
+            seen->push_back(other.gameObject().tag() + (d.z > 0 ? " ahead" : " elsewhere"));
+        }
+    };
+    car.AddComponent<Handler>()->seen = &seen;
+    world.Tick(1.0 / 60);
+    EXPECT_EQ(seen, (std::vector<std::string>{"HurdleCar ahead"}));
+}
+
+TEST_F(ContactTest, NonFiniteVolumesAreLeftOutWithOneWarning) {
+    GameObject* lost = Box("Lost", {0, 0, 0});
+    lost->transform().setPosition({std::nanf(""), 0, 0});
+    Box("Other", {0, 0, 0});
+    EXPECT_EQ(Step(), Lines{});
+    EXPECT_EQ(Step(), Lines{});
+    int warnings = 0;
+    for (const auto& line : engine::Log::Captured()) {
+        if (line.text.find("'Lost' has a non-finite box") != std::string::npos) ++warnings;
+    }
+    EXPECT_EQ(warnings, 1);
+}
+
+}  // namespace
