@@ -1,0 +1,133 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/app.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/main_thread.h"
+#include "engine/net/http.h"
+#include "engine/prefs.h"
+#include "engine/world.h"
+#include "game/services/analytics_manager.h"
+#include "game/services/remote_config_manager.h"
+#include "platform/analytics_client.h"
+#include "platform/remote_config_client.h"
+#include "support/temp_folder.h"
+
+namespace servicestest {
+
+using game::AnalyticsManager;
+using game::RemoteConfigManager;
+using platform::AnalyticsClient;
+using platform::RemoteConfigClient;
+
+inline void WriteFile(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// How many captured log lines equal `text` exactly.
+inline int CountLines(std::string_view text) {
+    int n = 0;
+    for (const engine::LogLine& line : engine::Log::Captured())
+        n += line.text == text;
+    return n;
+}
+
+// The captured lines that start with `prefix`, in order.
+inline std::vector<std::string> LinesStartingWith(std::string_view prefix) {
+    std::vector<std::string> out;
+    for (const engine::LogLine& line : engine::Log::Captured()) {
+        if (line.text.starts_with(prefix)) out.push_back(line.text);
+    }
+    return out;
+}
+
+// One app run on a fresh device in a temporary data folder: a world, the prefs store and the
+// service clients. Restart() ends the run and starts the next on the same device.
+class ServicesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Log::SetStderrEnabled(false);
+        engine::Log::ClearCaptured();
+        engine::App::Get().Reset();
+        engine::App::Get().setDataFolder(data_.path());
+        StartRun();
+    }
+    void TearDown() override {
+        EndRun();
+        engine::Http::Shutdown();
+        engine::App::Get().Reset();
+    }
+
+    void StartRun() {
+        engine::Prefs::Open(data_.path());
+        AnalyticsManager::ResetStatics();
+        world_ = std::make_unique<engine::World>();
+    }
+    void EndRun() {
+        world_.reset();
+        AnalyticsClient::ResetDefaultInstance();
+        RemoteConfigClient::ResetDefaultInstance();
+        AnalyticsManager::ResetStatics();
+        engine::Prefs::Close();
+        engine::MainThread::Clear();
+    }
+    void Restart() {
+        EndRun();
+        StartRun();
+    }
+
+    engine::World& world() { return *world_; }
+
+    AnalyticsManager* MakeAnalytics(AnalyticsManager::AnalyticsEnvironment env =
+                                        AnalyticsManager::AnalyticsEnvironment::Release) {
+        auto* analytics =
+            engine::GameObject::Create("AnalyticsManager")->AddComponent<AnalyticsManager>();
+        analytics->analyticsEnvironment = env;
+        return analytics;
+    }
+
+    // Frames of `dt` until `seconds` of real time have passed.
+    void Run(double seconds, double dt = 1.0 / 60) {
+        const double end = world_->realTime() + seconds - 1e-9;
+        while (world_->realTime() < end)
+            world_->Tick(dt);
+    }
+    // Frames until `done` holds, giving worker threads a moment between frames; false when it
+    // never did within `maxSeconds` of the world's real time.
+    bool RunUntil(const std::function<bool()>& done, double maxSeconds = 10.0,
+                  double dt = 1.0 / 60) {
+        const double end = world_->realTime() + maxSeconds;
+        while (world_->realTime() < end) {
+            world_->Tick(dt);
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    }
+
+    // What reached the analytics service's file during this test.
+    std::vector<nlohmann::json> SentEvents() {
+        AnalyticsClient::DefaultInstance().Flush();
+        std::ifstream in(data_.path() / std::string(AnalyticsClient::FileName));
+        std::vector<nlohmann::json> events;
+        for (std::string line; std::getline(in, line);)
+            events.push_back(nlohmann::json::parse(line));
+        return events;
+    }
+
+    test::TempFolder data_;
+    std::unique_ptr<engine::World> world_;
+};
+
+}  // namespace servicestest
