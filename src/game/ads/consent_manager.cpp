@@ -1,0 +1,60 @@
+#include "game/ads/consent_manager.h"
+
+#include <charconv>
+
+#include "engine/app.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/reflection.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "game/ads/ads_manager.h"
+
+namespace game {
+
+void ConsentManager::Describe(engine::TypeBuilder<ConsentManager>& t) {
+    t.Field("ageCounter", &ConsentManager::ageCounter)
+        .Field("continueButton", &ConsentManager::continueButton)
+        .Field("consentDialogue", &ConsentManager::consentDialogue)
+        .Op("OnSliderValueChange", &ConsentManager::OnSliderValueChange)
+        .Op("OnConsentButtonPressed", &ConsentManager::OnConsentButtonPressed)
+        .Op("OnPrivacyPolicyButtonClicked", &ConsentManager::OnPrivacyPolicyButtonClicked)
+        .Op("OnTermsOfUserButtonClicked", &ConsentManager::OnTermsOfUserButtonClicked);
+}
+
+std::string ConsentManager::AgeText(float value) {
+    char number[32];
+    const auto end = std::to_chars(number, number + sizeof number, value).ptr;
+    return std::string(number, end) + " Year(s) old";
+}
+
+void ConsentManager::OnSliderValueChange(float value) {
+    if (engine::Text* label = ageCounter.get()) label->setText(AgeText(value));
+    _userAge = static_cast<int>(value);
+    if (engine::Button* button = continueButton.get()) button->setInteractable(value > 0.0f);
+}
+
+void ConsentManager::OnConsentButtonPressed() {
+    if (AdsManager* manager = AdsManager::Instance.get()) {
+        manager->OnConsentUser(true, _userAge);
+    } else {
+        engine::Log::Error("ConsentManager : no AdsManager; the consent is not acted on");
+    }
+    if (engine::GameObject* dialogue = consentDialogue.get()) dialogue->SetActive(false);
+}
+
+void ConsentManager::OnPrivacyPolicyButtonClicked() {
+    if (const AdsManager* manager = AdsManager::Instance.get()) {
+        engine::App::Get().OpenURL(manager->privacyPolicyLink);
+    }
+}
+
+void ConsentManager::OnTermsOfUserButtonClicked() {
+    if (const AdsManager* manager = AdsManager::Instance.get()) {
+        engine::App::Get().OpenURL(manager->termOfUseLink);
+    }
+}
+
+ENGINE_REGISTER_COMPONENT(ConsentManager)
+
+}  // namespace game
