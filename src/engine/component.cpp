@@ -1,5 +1,9 @@
 #include "engine/component.h"
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "engine/game_object.h"
 #include "engine/hooks.h"
 #include "engine/log.h"
@@ -15,41 +19,48 @@ constexpr bool kUseSlabs = false;  // let the sanitizer see every component on i
 constexpr bool kUseSlabs = true;
 #endif
 
-// Free lists per size class (16-byte steps up to 1 KiB); chunks are never returned. Components
-// are made and destroyed on the main thread only.
+// One free list per component type over 16 KiB chunks, so that a type's update list walks its own
+// memory in order even when types are created interleaved. A chunk starts with the head of the
+// free list it belongs to, which lets a sized delete (that knows no type) return a block. Chunks
+// are never returned. Components are made and destroyed on the main thread only.
 class ComponentSlabs {
   public:
-    static constexpr std::size_t kStep = 16;
+    static constexpr std::size_t kChunkBytes = 16384;
+    static constexpr std::size_t kHeader = 64;
     static constexpr std::size_t kMaxSize = 1024;
-    static constexpr std::size_t kPerChunk = 64;
 
-    void* Allocate(std::size_t size) {
-        const std::size_t cls = (size + kStep - 1) / kStep;
-        Node*& head = free_[cls];
-        if (!head) Refill(cls);
-        Node* n = head;
-        head = n->next;
+    void* Allocate(uint32_t type, std::size_t size) {
+        if (heads_.size() <= type) heads_.resize(type + 1);
+        if (!heads_[type]) heads_[type] = std::make_unique<Node*>(nullptr);
+        Node** head = heads_[type].get();
+        if (!*head) Refill(head, size);
+        Node* n = *head;
+        *head = n->next;
         return n;
     }
-    void Release(void* p, std::size_t size) {
-        const std::size_t cls = (size + kStep - 1) / kStep;
+    static void Release(void* p) {
+        auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(p) &
+                                               ~(std::uintptr_t{kChunkBytes} - 1));
         auto* n = static_cast<Node*>(p);
-        n->next = free_[cls];
-        free_[cls] = n;
+        n->next = *chunk->head;
+        *chunk->head = n;
     }
 
   private:
     struct Node {
         Node* next;
     };
-    void Refill(std::size_t cls) {
-        const std::size_t bytes = cls * kStep;
-        char* chunk =
-            static_cast<char*>(::operator new (bytes* kPerChunk, std::align_val_t{kStep}));
-        for (std::size_t i = kPerChunk; i-- > 0;)
-            Release(chunk + i * bytes, bytes);
+    struct Chunk {
+        Node** head;
+    };
+    static void Refill(Node** head, std::size_t size) {
+        const std::size_t bytes = (size + 15) / 16 * 16;
+        char* raw = static_cast<char*>(::operator new (kChunkBytes, std::align_val_t{kChunkBytes}));
+        reinterpret_cast<Chunk*>(raw)->head = head;
+        for (std::size_t at = kHeader; at + bytes <= kChunkBytes; at += bytes)
+            Release(raw + at);
     }
-    Node* free_[kMaxSize / kStep + 1] = {};
+    std::vector<std::unique_ptr<Node*>> heads_;  // stable addresses: chunks point at them
 };
 
 ComponentSlabs& Slabs() {
@@ -59,18 +70,21 @@ ComponentSlabs& Slabs() {
 
 }  // namespace
 
-void* Component::operator new(std::size_t size) {
+void* Component::operator new(std::size_t size, const TypeInfo& type) {
     if (!kUseSlabs || size > ComponentSlabs::kMaxSize) return ::operator new(size);
-    return Slabs().Allocate(size);
+    return Slabs().Allocate(type.index, size);
 }
 
 void Component::operator delete(void* p, std::size_t size) noexcept {
     if (!p) return;
-    if (!kUseSlabs || size > ComponentSlabs::kMaxSize) {
+    if (!kUseSlabs || size > ComponentSlabs::kMaxSize)
         ::operator delete(p);
-        return;
-    }
-    Slabs().Release(p, size);
+    else
+        ComponentSlabs::Release(p);
+}
+
+void Component::operator delete(void* p, const TypeInfo& type) noexcept {
+    operator delete(p, type.size);  // a constructor threw
 }
 
 std::string HookLabel(const Component& c, const char* hook) {

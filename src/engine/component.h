@@ -64,9 +64,11 @@ class Component : public Object {
 
     bool destroying() const { return destroying_; }
 
-    // Components of one size share slabs, so a type's update list walks memory in order.
-    static void* operator new(std::size_t size);
+    // Components are made per type from slabs, so a type's update list walks memory in order:
+    // `new (TypeRegistry::Of<T>()) T()`.
+    static void* operator new(std::size_t size, const TypeInfo& type);
     static void operator delete(void* p, std::size_t size) noexcept;
+    static void operator delete(void* p, const TypeInfo& type) noexcept;
 
   private:
     friend class GameObject;

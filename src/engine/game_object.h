@@ -134,7 +134,8 @@ class GameObject : public Object {
 
 template <class T>
 T* GameObject::AddComponent() {
-    return static_cast<T*>(Attach(std::unique_ptr<Component>(new T()), TypeRegistry::Of<T>()));
+    return static_cast<T*>(
+        Attach(std::unique_ptr<Component>(new (TypeRegistry::Of<T>()) T()), TypeRegistry::Of<T>()));
 }
 
 }  // namespace engine

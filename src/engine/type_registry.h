@@ -42,7 +42,8 @@ struct OperationInfo {
 
 struct TypeInfo {
     std::string name;
-    uint32_t index = 0;  // dense, in order of registration; groups update lists by type
+    uint32_t index = 0;    // dense, in order of registration; groups update lists by type
+    std::size_t size = 0;  // of the C++ type
     std::type_index cppType = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
     void* (*self)(Component*) = nullptr;  // Component* -> the T* that fields expect
@@ -135,7 +136,8 @@ class TypeRegistry {
     static TypeInfo& Make() {
         static_assert(std::is_base_of_v<Component, T>);
         TypeInfo& info = Add(typeid(T), typeid(T).name());
-        info.create = [] { return std::unique_ptr<Component>(new T()); };
+        info.size = sizeof(T);
+        info.create = [] { return std::unique_ptr<Component>(new (Of<T>()) T()); };
         info.self = [](Component* c) -> void* { return static_cast<T*>(c); };
         // A type that does not override a per-frame hook stays out of that hook's list.
         info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
