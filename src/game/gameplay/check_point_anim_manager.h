@@ -4,9 +4,10 @@
 #include "engine/object.h"
 
 namespace engine {
+class Transform;
 template <class T>
 class TypeBuilder;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -21,6 +22,11 @@ class CheckPointAnimManager : public engine::Component {
     void StopByDefaultMovingEffect();
     // Spins its own object by an added 720 degrees about its vertical axis.
     void RotateEffectAfterPickUp();
+
+    // The same two animations for any marker (the car's checkpoint contact uses them).
+    static constexpr const char* IdleTweenId = "ByDefaultMoving";
+    static void StopIdleMarkers();
+    static void SpinMarker(engine::Transform& marker);
 
     void Awake() override;
 

@@ -1,0 +1,27 @@
+#include "game/gameplay/simple_wheel_rotation.h"
+
+#include "engine/game_object.h"
+#include "engine/reflection.h"
+#include "engine/world.h"
+
+namespace game {
+
+void SimpleWheelRotation::Spin(const std::vector<engine::Ref<engine::GameObject>>& wheels,
+                               float degrees) {
+    for (const auto& wheel : wheels) {
+        if (engine::GameObject* w = wheel.get()) w->transform().Rotate({degrees, 0.f, 0.f});
+    }
+}
+
+void SimpleWheelRotation::Update() {
+    Spin(wheels, rotationSpeed * static_cast<float>(engine::Time::deltaTime()));
+}
+
+void SimpleWheelRotation::Describe(engine::TypeBuilder<SimpleWheelRotation>& t) {
+    t.Field("wheels", &SimpleWheelRotation::wheels)
+        .Field("rotationSpeed", &SimpleWheelRotation::rotationSpeed);
+}
+
+ENGINE_REGISTER_COMPONENT(SimpleWheelRotation)
+
+}  // namespace game
