@@ -1,0 +1,116 @@
+#include "app/app_options.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace app {
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "usage: curbside [--headless [--script FILE|- | --autoplay N]] [--data-dir DIR]\n"
+           "                [--assets DIR] [--dt SECONDS] [--seed N] [--remote-config SOURCE]\n"
+           "                [--seconds S]\n"
+           "  --headless          no window or sound card; a fixed frame time\n"
+           "  --script FILE       runs the driver commands of FILE (- for standard input)\n"
+           "  --autoplay N        plays N levels from the stored progress\n"
+           "  --data-dir DIR      the folder of the stored settings and service files\n"
+           "  --assets DIR        another content root (Scenes/, Resources/, Audio/...)\n"
+           "  --dt SECONDS        the headless frame time (default 1/60)\n"
+           "  --seed N            the seed of every random source (default 1)\n"
+           "  --remote-config SOURCE  the remote configuration document: a file or an\n"
+           "                      http(s):// URL (default: the bundled file)\n"
+           "  --seconds S         how long a plain headless run lasts (default 15)\n";
+}
+
+bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, std::string& error,
+                      const ExtraOptions& extra) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        const char* value = nullptr;
+        auto needValue = [&]() {
+            if (i + 1 >= argc) {
+                error = std::string(a) + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        if (a == "--headless") {
+            options.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            options.help = true;
+        } else if (a == "--script") {
+            if (!needValue()) return false;
+            options.script = value;
+        } else if (a == "--autoplay") {
+            int n = 0;
+            if (!needValue()) return false;
+            if (!ParseNumber(value, n) || n < 0) {
+                error = "--autoplay needs a count of levels, not '" + std::string(value) + "'";
+                return false;
+            }
+            options.autoplayLevels = n;
+        } else if (a == "--data-dir") {
+            if (!needValue()) return false;
+            options.dataDir = value;
+        } else if (a == "--assets") {
+            if (!needValue()) return false;
+            options.assetsDir = value;
+        } else if (a == "--dt") {
+            double dt = 0;
+            if (!needValue()) return false;
+            if (!ParseNumber(value, dt) || !(dt > 0.0) || dt > 1.0) {
+                error = "--dt needs seconds in (0, 1], not '" + std::string(value) + "'";
+                return false;
+            }
+            options.frameTime = dt;
+        } else if (a == "--seed") {
+            if (!needValue()) return false;
+            if (!ParseNumber(value, options.seed)) {
+                error = "--seed needs a whole number, not '" + std::string(value) + "'";
+                return false;
+            }
+        } else if (a == "--remote-config") {
+            if (!needValue()) return false;
+            options.remoteConfigSource = value;
+        } else if (a == "--seconds") {
+            if (!needValue()) return false;
+            if (!ParseNumber(value, options.seconds) || !(options.seconds >= 0.0)) {
+                error = "--seconds needs a number of 0 or more, not '" + std::string(value) + "'";
+                return false;
+            }
+        } else if (extra && extra(a, [&]() -> const char* {
+                       if (i + 1 >= argc) {
+                           std::fprintf(stderr, "%s needs a value\n", argv[i]);
+                           std::exit(2);
+                       }
+                       return argv[++i];
+                   })) {
+            continue;
+        } else {
+            error = "unknown option " + std::string(a);
+            return false;
+        }
+    }
+    if (options.script && options.autoplayLevels) {
+        error = "--script and --autoplay do not go together";
+        return false;
+    }
+    // Both run without a window whether or not --headless was given.
+    if (options.script || options.autoplayLevels) options.headless = true;
+    return true;
+}
+
+}  // namespace app

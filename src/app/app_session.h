@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_backend.h"
+#include "platform/haptic_preset.h"
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+struct AppOptions;
+
+// One headless launch of the app after another on the same data folder: the process-wide
+// services set up as a fresh process has them, the stored settings opened, a world with the first
+// scene of the build list, and a fixed frame time. Close is what quitting the app does (settings
+// saved, every service client dropped), so Restart behaves like closing and opening the app.
+class AppSession {
+  public:
+    struct Settings {
+        std::filesystem::path dataDir;    // empty: the default data folder
+        std::filesystem::path assetsDir;  // empty: the bundled assets
+        double frameTime = 1.0 / 60.0;
+        uint64_t seed = 1;
+        std::string remoteConfigSource;  // empty: the bundled file
+    };
+
+    static Settings FromOptions(const AppOptions& options);
+
+    explicit AppSession(Settings settings);
+    ~AppSession();
+    AppSession(const AppSession&) = delete;
+    AppSession& operator=(const AppSession&) = delete;
+
+    // Starts the app from its first scene. False (after an error line) when the content cannot
+    // be read; the session is then closed.
+    bool Open();
+    void Close();
+    bool Restart();
+    bool isOpen() const { return world_ != nullptr; }
+
+    // Frames of the fixed frame time (the session must be open).
+    void Step(long frames = 1);
+    // Frames until `seconds` of game time have passed (at least one).
+    long FramesFor(double seconds) const;
+
+    engine::World& world() { return *world_; }
+    double frameTime() const { return settings_.frameTime; }
+    const Settings& settings() const { return settings_; }
+    int launches() const { return launches_; }
+
+    // What the player heard, felt and saw opened since the previous take, across restarts.
+    std::vector<engine::PlayedSound> TakePlayedSounds();
+    std::vector<platform::HapticPreset> TakeHaptics();
+    std::vector<std::string> TakeOpenedLinks();
+
+  private:
+    void KeepPlayedSounds();
+
+    Settings settings_;
+    std::unique_ptr<engine::World> world_;
+    std::vector<engine::PlayedSound> soundsOfClosedWorlds_;
+    int launches_ = 0;
+};
+
+}  // namespace app

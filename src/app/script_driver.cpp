@@ -1,0 +1,517 @@
+#include "app/script_driver.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <stdexcept>
+
+#include "app/app_options.h"
+#include "app/app_session.h"
+#include "app/game_state_json.h"
+#include "engine/app.h"
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/hooks.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/type_registry.h"
+#include "engine/ui/hold_area.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/ui_system.h"
+#include "engine/world.h"
+#include "platform/ad_network.h"
+#include "platform/remote_config_client.h"
+
+namespace app {
+namespace {
+
+using Json = nlohmann::json;
+
+// A command that cannot be carried out; its text becomes the answer's error.
+struct CommandError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+    throw CommandError(message);
+}
+
+void WantArgs(const std::vector<std::string>& args, size_t min, size_t max, const char* usage) {
+    if (args.size() < min || args.size() > max) Fail(std::string("usage: ") + usage);
+}
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+double Seconds(const std::string& text, const char* what) {
+    double v = 0;
+    if (!ParseNumber(text, v) || !std::isfinite(v) || v < 0)
+        Fail(std::string(what) + " needs seconds (a number of 0 or more), not '" + text + "'");
+    return v;
+}
+
+// A script's argument as the operation table takes it: a whole number, a number, true or false,
+// or else text.
+engine::Arg ArgFromText(const std::string& text) {
+    int i = 0;
+    if (ParseNumber(text, i)) return i;
+    float f = 0;
+    if (ParseNumber(text, f)) return f;
+    if (text == "true") return true;
+    if (text == "false") return false;
+    return text;
+}
+
+Json ArgToJson(const engine::Arg& arg) {
+    struct V {
+        Json operator()(std::monostate) const { return nullptr; }
+        Json operator()(bool b) const { return b; }
+        Json operator()(int i) const { return i; }
+        Json operator()(float f) const { return f; }
+        Json operator()(const std::string& s) const { return s; }
+    };
+    return std::visit(V{}, arg);
+}
+
+// The warning lines written since `from` (what the engine said about a touch that went astray).
+std::string WarningsSince(size_t from) {
+    const auto& lines = engine::Log::Captured();
+    std::string text;
+    for (size_t i = from; i < lines.size(); ++i) {
+        if (lines[i].level == engine::LogLevel::Info) continue;
+        if (!text.empty()) text += "; ";
+        text += lines[i].text;
+    }
+    return text;
+}
+
+void CollectNamed(engine::GameObject& o, std::string_view name, bool includeInactive,
+                  std::vector<engine::GameObject*>& out) {
+    if (!includeInactive && !o.activeInHierarchy()) return;
+    if (o.name() == name) out.push_back(&o);
+    for (const auto& child : o.children())
+        CollectNamed(*child, name, includeInactive, out);
+}
+
+engine::HoldArea* FindHoldArea(engine::World& world) {
+    engine::HoldArea* found = nullptr;
+    world.ForEachRoot([&](engine::GameObject& root) {
+        if (!found) found = root.GetComponentInChildren<engine::HoldArea>();
+    });
+    return found;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitWords(std::string_view line, std::vector<std::string>* tails) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (true) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        if (i >= line.size() || line[i] == '#') break;  // a comment runs to the end
+        if (tails) {
+            size_t end = line.find(" #", i);
+            if (end == std::string_view::npos) end = line.size();
+            while (end > i && std::isspace(static_cast<unsigned char>(line[end - 1])))
+                --end;
+            tails->emplace_back(line.substr(i, end - i));
+        }
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            while (i < line.size() && line[i] != '"')
+                word += line[i++];
+            if (i < line.size()) ++i;  // the closing quote
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+                word += line[i++];
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+ScriptDriver::ScriptDriver(AppSession& session, std::ostream& out) : session_(session), out_(out) {}
+
+int ScriptDriver::Run(std::istream& in) {
+    if (!session_.isOpen() && !session_.Open()) {
+        out_ << Json{{"line", 0}, {"ok", false}, {"error", "the app could not start"}}.dump()
+             << std::endl;
+        return 1;
+    }
+    std::string line;
+    int number = 0;
+    while (!quit_ && std::getline(in, line))
+        Execute(line, ++number);
+    return failures_ ? 1 : 0;
+}
+
+bool ScriptDriver::Execute(std::string_view line, int lineNumber) {
+    Command c;
+    c.line = lineNumber;
+    std::vector<std::string> tails;
+    std::vector<std::string> words = SplitWords(line, &tails);
+    if (words.empty()) return true;
+    c.name = words.front();
+    c.args.assign(words.begin() + 1, words.end());
+    c.tails.assign(tails.begin() + 1, tails.end());
+
+    Json answer;
+    bool ok = true;
+    try {
+        if (!session_.isOpen()) Fail("the app is not running");
+        answer = Dispatch(c);
+    } catch (const CommandError& e) {
+        ok = false;
+        answer = Json::object();
+        answer["error"] = "line " + std::to_string(lineNumber) + ": " + e.what();
+    }
+    Json head = {{"line", lineNumber}, {"command", c.name}, {"ok", ok}};
+    head.update(answer);
+    out_ << head.dump() << std::endl;
+    if (!ok) ++failures_;
+    return ok;
+}
+
+ScriptDriver::Json ScriptDriver::Dispatch(const Command& c) {
+    using Handler = Json (ScriptDriver::*)(const Command&);
+    static const std::pair<const char*, Handler> handlers[] = {
+        {"step", &ScriptDriver::Step},
+        {"wait", &ScriptDriver::Wait},
+        {"wait-for", &ScriptDriver::WaitFor},
+        {"click", &ScriptDriver::Click},
+        {"slide", &ScriptDriver::Slide},
+        {"net", &ScriptDriver::Net},
+        {"ad", &ScriptDriver::Ad},
+        {"consent", &ScriptDriver::Consent},
+        {"pref", &ScriptDriver::Pref},
+        {"remote", &ScriptDriver::Remote},
+        {"restart", &ScriptDriver::Restart},
+        {"state", &ScriptDriver::State},
+        {"log", &ScriptDriver::LogLines},
+        {"call", &ScriptDriver::Call},
+    };
+    if (c.name == "press" || c.name == "release") {
+        WantArgs(c.args, 0, 0, c.name == "press" ? "press" : "release");
+        return Hold(c, c.name == "press");
+    }
+    if (c.name == "quit") {
+        WantArgs(c.args, 0, 0, "quit");
+        quit_ = true;
+        return Clock();
+    }
+    for (const auto& [name, handler] : handlers) {
+        if (c.name == name) return (this->*handler)(c);
+    }
+    Fail("unknown command '" + c.name + "'");
+}
+
+ScriptDriver::Json ScriptDriver::Clock() const {
+    engine::World& world = session_.world();
+    return {{"frame", world.frameCount()}, {"time", world.time()}};
+}
+
+ScriptDriver::Json ScriptDriver::Step(const Command& c) {
+    WantArgs(c.args, 1, 1, "step FRAMES");
+    long frames = 0;
+    if (!ParseNumber(c.args[0], frames) || frames < 0)
+        Fail("step needs a count of frames, not '" + c.args[0] + "'");
+    session_.Step(frames);
+    return Clock();
+}
+
+ScriptDriver::Json ScriptDriver::Wait(const Command& c) {
+    WantArgs(c.args, 1, 1, "wait SECONDS");
+    const double seconds = Seconds(c.args[0], "wait");
+    if (seconds > 0) session_.Step(session_.FramesFor(seconds));
+    return Clock();
+}
+
+ScriptDriver::Json ScriptDriver::WaitFor(const Command& c) {
+    WantArgs(c.args, 1, 2, "wait-for PATH [TIMEOUT]");
+    static constexpr double DefaultTimeout = 30.0;
+    const double timeout = c.args.size() > 1 ? Seconds(c.args[1], "wait-for") : DefaultTimeout;
+    const long limit = timeout > 0 ? session_.FramesFor(timeout) : 0;
+    std::string error;
+    for (long frame = 0;; ++frame) {
+        if (Resolve(c.args[0], false, error)) return Clock();
+        if (frame >= limit) break;
+        session_.Step();
+    }
+    Fail("'" + c.args[0] + "' is not active after " +
+         (c.args.size() > 1 ? c.args[1] : std::to_string(static_cast<int>(DefaultTimeout))) +
+         " s (" + error + ")");
+}
+
+ScriptDriver::Json ScriptDriver::Hold(const Command& c, bool press) {
+    (void)c;
+    engine::World& world = session_.world();
+    engine::HoldArea* area = FindHoldArea(world);
+    if (!area) Fail("no active hold area");
+    auto& ui = world.GetSystem<engine::UISystem>();
+    const size_t logFrom = engine::Log::Captured().size();
+    const bool reached = press ? ui.Press(area->gameObject()) : ui.Release(area->gameObject());
+    if (!reached) Fail(WarningsSince(logFrom));
+    Json j = Clock();
+    j["target"] = area->gameObject().path();
+    return j;
+}
+
+ScriptDriver::Json ScriptDriver::Click(const Command& c) {
+    WantArgs(c.args, 1, 1, "click PATH");
+    std::string error;
+    engine::GameObject* target = Resolve(c.args[0], false, error);
+    if (!target) Fail(error);
+    auto* selectable = target->GetComponent<engine::Selectable>();
+    if (!selectable) Fail("'" + target->path() + "' is neither a button nor a slider");
+    const size_t logFrom = engine::Log::Captured().size();
+    if (!session_.world().GetSystem<engine::UISystem>().Click(*target))
+        Fail(WarningsSince(logFrom));
+    Json j = Clock();
+    j["target"] = target->path();
+    j["interactable"] = selectable->IsInteractable();
+    if (auto* slider = target->GetComponent<engine::Slider>()) j["value"] = slider->value();
+    return j;
+}
+
+ScriptDriver::Json ScriptDriver::Slide(const Command& c) {
+    WantArgs(c.args, 2, 2, "slide PATH VALUE");
+    float value = 0;
+    if (!ParseNumber(c.args[1], value) || !std::isfinite(value))
+        Fail("slide needs a number, not '" + c.args[1] + "'");
+    std::string error;
+    engine::GameObject* target = Resolve(c.args[0], false, error);
+    if (!target) Fail(error);
+    auto* slider = target->GetComponent<engine::Slider>();
+    if (!slider) Fail("'" + target->path() + "' is not a slider");
+    if (!slider->IsInteractable()) Fail("the slider '" + target->path() + "' is not interactable");
+    slider->setValue(value);
+    Json j = Clock();
+    j["target"] = target->path();
+    j["value"] = slider->value();
+    return j;
+}
+
+ScriptDriver::Json ScriptDriver::Net(const Command& c) {
+    WantArgs(c.args, 1, 1, "net on|off");
+    engine::App& app = engine::App::Get();
+    if (c.args[0] == "on")
+        app.setInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    else if (c.args[0] == "off")
+        app.setInternetReachability(engine::NetworkReachability::NotReachable);
+    else
+        Fail("net takes on or off, not '" + c.args[0] + "'");
+    return {{"online", app.online()}};
+}
+
+ScriptDriver::Json ScriptDriver::Ad(const Command& c) {
+    WantArgs(c.args, 1, 1, "ad close|reward|click|fail");
+    platform::AdNetwork& network = platform::AdNetwork::Get();
+    const auto shown = network.shownAd();
+    bool done = false;
+    if (c.args[0] == "close")
+        done = network.Close();
+    else if (c.args[0] == "reward")
+        done = network.WatchToEnd();
+    else if (c.args[0] == "click")
+        done = network.Click();
+    else if (c.args[0] == "fail")
+        done = network.FailShow();
+    else
+        Fail("ad takes close, reward, click or fail, not '" + c.args[0] + "'");
+    if (!done || !shown) Fail("no full-screen ad is shown");
+    return {{"format", platform::AdFormatName(shown->format)}, {"adUnitId", shown->adUnitId}};
+}
+
+ScriptDriver::Json ScriptDriver::Consent(const Command& c) {
+    WantArgs(c.args, 1, 1, "consent accept|deny");
+    if (c.args[0] != "accept" && c.args[0] != "deny")
+        Fail("consent takes accept or deny, not '" + c.args[0] + "'");
+    if (!platform::AdNetwork::Get().consent().Answer(c.args[0] == "accept"))
+        Fail("no consent form is shown");
+    return Json::object();
+}
+
+ScriptDriver::Json ScriptDriver::Pref(const Command& c) {
+    if (c.args.empty()) Fail("usage: pref get KEY | pref set KEY int|float|string VALUE");
+    const std::string& verb = c.args[0];
+    if (verb == "get") {
+        WantArgs(c.args, 2, 2, "pref get KEY");
+        const std::string& key = c.args[1];
+        Json j = {{"key", key}};
+        if (!engine::Prefs::HasKey(key)) {
+            j["value"] = nullptr;
+            return j;
+        }
+        // The store answers a read of another type with the default: two defaults tell.
+        const int i1 = engine::Prefs::GetInt(key, 0), i2 = engine::Prefs::GetInt(key, 1);
+        const float f1 = engine::Prefs::GetFloat(key, 0.f), f2 = engine::Prefs::GetFloat(key, 1.f);
+        if (i1 == i2) {
+            j["type"] = "int";
+            j["value"] = i1;
+        } else if (f1 == f2) {
+            j["type"] = "float";
+            j["value"] = f1;
+        } else {
+            j["type"] = "string";
+            j["value"] = engine::Prefs::GetString(key);
+        }
+        return j;
+    }
+    if (verb != "set") Fail("pref takes get or set, not '" + verb + "'");
+    if (c.args.size() < 4) Fail("usage: pref set KEY int|float|string VALUE");
+    const std::string& key = c.args[1];
+    const std::string& type = c.args[2];
+    const std::string value = c.args.size() == 4 ? c.args[3] : c.tails[3];
+    Json j = {{"key", key}, {"type", type}};
+    if (type == "int") {
+        int v = 0;
+        if (c.args.size() != 4 || !ParseNumber(value, v)) Fail("'" + value + "' is not an int");
+        engine::Prefs::SetInt(key, v);
+        j["value"] = v;
+    } else if (type == "float") {
+        float v = 0;
+        if (c.args.size() != 4 || !ParseNumber(value, v) || !std::isfinite(v))
+            Fail("'" + value + "' is not a float");
+        engine::Prefs::SetFloat(key, v);
+        j["value"] = v;
+    } else if (type == "string") {
+        engine::Prefs::SetString(key, value);
+        j["value"] = value;
+    } else {
+        Fail("pref set takes int, float or string, not '" + type + "'");
+    }
+    return j;
+}
+
+ScriptDriver::Json ScriptDriver::Remote(const Command& c) {
+    if (c.args.size() < 3 || c.args[0] != "set") Fail("usage: remote set KEY VALUE");
+    const std::string value = c.args.size() == 3 ? c.args[2] : c.tails[2];
+    std::string error;
+    if (!platform::RemoteConfigClient::DefaultInstance().SetSourceValue(c.args[1], value, error))
+        Fail("remote set: " + error);
+    return {{"key", c.args[1]}, {"value", value}};
+}
+
+ScriptDriver::Json ScriptDriver::Restart(const Command& c) {
+    WantArgs(c.args, 0, 0, "restart");
+    if (!session_.Restart()) Fail("the app could not start again");
+    Json j = Clock();
+    j["launch"] = session_.launches();
+    return j;
+}
+
+ScriptDriver::Json ScriptDriver::State(const Command& c) {
+    WantArgs(c.args, 0, 0, "state");
+    return GameStateJson::Capture(session_);
+}
+
+ScriptDriver::Json ScriptDriver::LogLines(const Command& c) {
+    WantArgs(c.args, 0, 0, "log");
+    Json lines = Json::array();
+    for (const auto& l : engine::Log::Captured())
+        lines.push_back({{"level", engine::Log::LevelName(l.level)}, {"text", l.text}});
+    engine::Log::ClearCaptured();
+    return {{"lines", std::move(lines)}};
+}
+
+ScriptDriver::Json ScriptDriver::Call(const Command& c) {
+    if (c.args.size() < 2) Fail("usage: call PATH Type.Operation [ARG]");
+    std::string error;
+    engine::GameObject* target = Resolve(c.args[0], true, error);
+    if (!target) Fail(error);
+    const std::string& label = c.args[1];
+    const size_t dot = label.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == label.size())
+        Fail("call needs Type.Operation, not '" + label + "'");
+    const std::string type = label.substr(0, dot);
+    const std::string operation = label.substr(dot + 1);
+    if (type == "GameObject") {
+        // The one operation of a game object that wiring calls.
+        if (operation != "SetActive") Fail("a GameObject can only SetActive");
+        if (c.args.size() != 3 || (c.args[2] != "true" && c.args[2] != "false"))
+            Fail("GameObject.SetActive takes true or false");
+        target->SetActive(c.args[2] == "true");
+        Json j = Clock();
+        j["target"] = target->path();
+        return j;
+    }
+    engine::Component* component = target->FindComponent(type);
+    if (!component) Fail("no " + type + " on '" + target->path() + "'");
+    const engine::OperationInfo* op = component->type().FindOperation(operation);
+    if (!op) Fail(type + " has no operation '" + operation + "'");
+    const bool hasArg = c.args.size() > 2;
+    if (op->takesArg && !hasArg) Fail(label + " takes an argument");
+    if (!op->takesArg && hasArg) Fail(label + " takes no argument");
+    const engine::Arg arg =
+        hasArg ? ArgFromText(c.args.size() == 3 ? c.args[2] : c.tails[2]) : engine::Arg{};
+    engine::Arg result;
+    std::string thrown;
+    // As design-time wiring calls it: an escaping exception is an error line of the log.
+    try {
+        result = op->call(*component, arg);
+    } catch (const std::exception& e) {
+        thrown = e.what();
+    } catch (...) {
+        thrown = "unknown exception";
+    }
+    if (!thrown.empty()) {
+        engine::Log::Error("Exception in " + label + ": " + thrown);
+        Fail(label + " failed: " + thrown);
+    }
+    Json j = Clock();
+    j["target"] = target->path();
+    if (!std::holds_alternative<std::monostate>(result)) j["result"] = ArgToJson(result);
+    return j;
+}
+
+engine::GameObject* ScriptDriver::Resolve(const std::string& spec, bool includeInactive,
+                                          std::string& error) {
+    engine::World& world = session_.world();
+    if (engine::GameObject* o = world.Find(spec, includeInactive)) return o;
+    if (spec.find('/') != std::string::npos) {
+        error = "no " + std::string(includeInactive ? "" : "active ") + "object at '" + spec + "'";
+        return nullptr;
+    }
+    std::vector<engine::GameObject*> named;
+    world.ForEachRoot(
+        [&](engine::GameObject& root) { CollectNamed(root, spec, includeInactive, named); });
+    if (named.size() == 1) return named.front();
+    if (named.empty()) {
+        error =
+            "no " + std::string(includeInactive ? "" : "active ") + "object named '" + spec + "'";
+    } else {
+        error = "the name '" + spec + "' is not unique (" + named.front()->path() + ", " +
+                named[1]->path() + (named.size() > 2 ? ", ..." : "") + ")";
+    }
+    return nullptr;
+}
+
+int RunScript(const AppOptions& options) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (*options.script != "-") {
+        file.open(*options.script);
+        if (!file) {
+            std::cerr << "cannot read the script " << *options.script << "\n";
+            return 2;
+        }
+        in = &file;
+    }
+    // The answers are the output; the log is read with the `log` command.
+    engine::Log::SetStderrEnabled(false);
+    AppSession session(AppSession::FromOptions(options));
+    ScriptDriver driver(session, std::cout);
+    return driver.Run(*in);
+}
+
+}  // namespace app

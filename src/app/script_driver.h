@@ -1,0 +1,85 @@
+#pragma once
+
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class GameObject;
+}
+
+namespace app {
+
+class AppSession;
+struct AppOptions;
+
+// Runs the game from outside, one command per line (# starts a comment), and answers every
+// command with one JSON line: {"line": n, "command": "...", "ok": true, ...}, or ok false with an
+// "error" that names the line. A bad command does not stop the script; the run's exit status says
+// whether any failed. The commands and their answers are listed in the README.
+class ScriptDriver {
+  public:
+    ScriptDriver(AppSession& session, std::ostream& out);
+
+    // Opens the session if needed and runs every line until the end or `quit`. 0 when every
+    // command succeeded, 1 otherwise.
+    int Run(std::istream& in);
+
+    // One line; nothing is printed for a blank line or a comment. False when it failed.
+    bool Execute(std::string_view line, int lineNumber);
+
+    bool quitRequested() const { return quit_; }
+    int failures() const { return failures_; }
+
+  private:
+    using Json = nlohmann::json;
+    struct Command {
+        std::string name;
+        std::vector<std::string> args;
+        // The text of the line from each argument on, as written (a value may hold spaces).
+        std::vector<std::string> tails;
+        int line = 0;
+    };
+
+    Json Dispatch(const Command& c);
+
+    Json Step(const Command& c);
+    Json Wait(const Command& c);
+    Json WaitFor(const Command& c);
+    Json Hold(const Command& c, bool press);
+    Json Click(const Command& c);
+    Json Slide(const Command& c);
+    Json Net(const Command& c);
+    Json Ad(const Command& c);
+    Json Consent(const Command& c);
+    Json Pref(const Command& c);
+    Json Remote(const Command& c);
+    Json Restart(const Command& c);
+    Json State(const Command& c);
+    Json LogLines(const Command& c);
+    Json Call(const Command& c);
+
+    // An object by path from a scene root or by a name that only one object has.
+    engine::GameObject* Resolve(const std::string& spec, bool includeInactive, std::string& error);
+    Json Clock() const;
+
+    AppSession& session_;
+    std::ostream& out_;
+    bool quit_ = false;
+    int failures_ = 0;
+};
+
+// Splits a line into words up to a word that starts with # (a comment); "double quotes" keep
+// spaces in one word. `tails`, if given, gets
+// the text from each word to the end of the line.
+std::vector<std::string> SplitWords(std::string_view line,
+                                    std::vector<std::string>* tails = nullptr);
+
+// `curbside --headless --script FILE`: the script from FILE ("-": standard input), answers on
+// standard output.
+int RunScript(const AppOptions& options);
+
+}  // namespace app
