@@ -285,13 +285,9 @@ void AdsManager::LoadScene() {
     if (auto* provider = gameObject().GetComponent<AdMobAdsProvider>()) {
         provider->LoadAdsPlacements();
     }
-    const auto prefab = internetConnectivityPanelPrefab.get();
-    if (!prefab) return;
-    // One panel: a repeated switch replaces it instead of stacking another.
-    if (engine::GameObject* old = _internetConnectivityPanel.get()) {
-        engine::GameObject::Destroy(old);
+    if (const auto prefab = internetConnectivityPanelPrefab.get()) {
+        _internetConnectivityPanel = prefab->Instantiate(&transform());
     }
-    _internetConnectivityPanel = prefab->Instantiate(&transform());
 }
 
 void AdsManager::LoadSceneOnAppOpenCloseOnStart() {

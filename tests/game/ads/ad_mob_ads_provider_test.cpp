@@ -13,8 +13,6 @@ namespace game::testing {
 namespace {
 
 using Format = AdMobAdsProvider::FullScreenFormat;
-using Strings = std::vector<std::string>;
-using Times = std::vector<double>;
 using NetworkType = AdsManager::NetworkType;
 using Placements = AdsManager::AdmobAdPlacements;
 
@@ -82,7 +80,7 @@ class AdMobFullScreenTest : public AdMobProviderTest {
 
 // ---- Start-up ----
 
-struct PlacementCase {
+struct PlacementCase : NamedCase {
     Placements placement;
     Strings loads;  // loading lines, in order
     bool rectView;
@@ -121,13 +119,16 @@ TEST_P(AdMobStartUpTest, SdkReadyLoadsTheFormatsOfThePlacement) {
 
 INSTANTIATE_TEST_SUITE_P(
     Placements, AdMobStartUpTest,
-    ::testing::Values(PlacementCase{Placements::AppOpenPlacement, {"Loading app open ad."}, false},
-                      PlacementCase{Placements::RewardedPlacement, {"Loading rewarded ad."}, false},
-                      PlacementCase{Placements::AllPlacements,
-                                    {"Loading rewarded ad.", "Loading interstitial ad.",
-                                     "Loading static interstitial ad.", "Loading app open ad."},
-                                    true},
-                      PlacementCase{Placements::None, {}, false}));
+    ::testing::Values(
+        PlacementCase{"AppOpen", Placements::AppOpenPlacement, {"Loading app open ad."}, false},
+        PlacementCase{"Rewarded", Placements::RewardedPlacement, {"Loading rewarded ad."}, false},
+        PlacementCase{"All",
+                      Placements::AllPlacements,
+                      {"Loading rewarded ad.", "Loading interstitial ad.",
+                       "Loading static interstitial ad.", "Loading app open ad."},
+                      true},
+        PlacementCase{"None", Placements::None, {}, false}),
+    CaseName{});
 
 TEST_F(AdMobFullScreenTest, TestAdsAreAnnouncedAndUsedForEveryFormat) {
     manager().enableAdmobTestAds = true;
@@ -225,7 +226,7 @@ TEST_F(AdMobFullScreenTest, GatesKeepSwitchedOffFormatsSilent) {
     EXPECT_FALSE(provider().CheckInterstitialIsAvailable());
 }
 
-struct RetryCase {
+struct RetryCase : NamedCase {
     Format format;
     std::string unit;
     std::string label;
@@ -270,34 +271,39 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, AdMobRetryTest,
     ::testing::Values(
         // The interstitial and app open announce the attempt count, the rewarded ad the delay.
-        RetryCase{Format::Interstitial,
+        RetryCase{"Interstitial",
+                  Format::Interstitial,
                   "inter-0",
                   "Interstitial ad",
                   "Loading interstitial ad.",
                   "Interstitial ad loading after : ",
                   {1, 2, 3, 4, 5},
                   engine::LogLevel::Error},
-        RetryCase{Format::StaticInterstitial,
+        RetryCase{"StaticInterstitial",
+                  Format::StaticInterstitial,
                   "static-0",
                   "Static Interstitial ad",
                   "Loading static interstitial ad.",
                   "",
                   {},
                   engine::LogLevel::Info},
-        RetryCase{Format::Rewarded,
+        RetryCase{"Rewarded",
+                  Format::Rewarded,
                   "rewarded-0",
                   "Rewarded ad",
                   "Loading rewarded ad.",
                   "Rewarded ad loading after : ",
                   {2, 4, 8, 16, 16},
                   engine::LogLevel::Error},
-        RetryCase{Format::AppOpen,
+        RetryCase{"AppOpen",
+                  Format::AppOpen,
                   "open-0",
                   "App open ad",
                   "Loading app open ad.",
                   "App Open ad loading after : ",
                   {1, 2, 3, 4, 5},
-                  engine::LogLevel::Info}));
+                  engine::LogLevel::Info}),
+    CaseName{});
 
 TEST_F(AdMobFullScreenTest, StaticInterstitialStopsGrowingAtEightAfterUnexpectedCompletions) {
     // The reloads stay under way, so only the injected completions count.
@@ -422,7 +428,7 @@ TEST_F(AdMobFullScreenTest, EmptyIdentifierListsStopTheLoadEvenWithTestAds) {
 
 // ---- Shows ----
 
-struct InterstitialCase {
+struct InterstitialCase : NamedCase {
     Format format;
     std::string label;
     std::string showing;
@@ -486,13 +492,14 @@ TEST_P(AdMobInterstitialShowTest, FailingToOpenCallsFailedAndLeavesAppOpenOff) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, AdMobInterstitialShowTest,
-    ::testing::Values(InterstitialCase{Format::Interstitial, "Interstitial ad",
+    ::testing::Values(InterstitialCase{"Interstitial", Format::Interstitial, "Interstitial ad",
                                        "Showing Interstitial AD", "Interstitial Shown",
                                        "Interstitial Failed To Show"},
-                      InterstitialCase{Format::StaticInterstitial, "Static Interstitial ad",
-                                       "Showing Static Interstitial AD",
+                      InterstitialCase{"StaticInterstitial", Format::StaticInterstitial,
+                                       "Static Interstitial ad", "Showing Static Interstitial AD",
                                        "Static Interstitial Shown",
-                                       "Static Interstitial Failed To Show"}));
+                                       "Static Interstitial Failed To Show"}),
+    CaseName{});
 
 TEST_F(AdMobFullScreenTest, ShowsWithNothingReadyLoadOnlyForInterstitialAndRewarded) {
     const Recorder r;

@@ -9,8 +9,6 @@
 namespace game::testing {
 namespace {
 
-using Strings = std::vector<std::string>;
-using Times = std::vector<double>;
 using NetworkType = AdsManager::NetworkType;
 using Placements = AdsManager::AdmobAdPlacements;
 using InitState = AdsManager::BannerInitState;
@@ -74,7 +72,7 @@ TEST_F(AdMobBannerTest, FailedLoadsRetryAfterFiveTenTwentyFortySixtySixtyAndASuc
     EXPECT_EQ(Gaps("Banner view failed to load", "Loading banner ad."), Times{5});
 }
 
-struct SizeCase {
+struct SizeCase : NamedCase {
     AdsManager::BannerType type;
     AdsManager::BannerPlacement placement;
     platform::AdSize size;
@@ -102,14 +100,17 @@ TEST_P(AdMobBannerSizeTest, TypeAndPlacementChooseSizeAndEdge) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, AdMobBannerSizeTest,
-    ::testing::Values(SizeCase{AdsManager::BannerType::Banner, AdsManager::BannerPlacement::Top,
-                               platform::AdSize::Banner, AdPosition::Top, 0},
-                      SizeCase{AdsManager::BannerType::Banner, AdsManager::BannerPlacement::Bottom,
-                               platform::AdSize::Banner, AdPosition::Bottom, 1920 - 50},
-                      SizeCase{AdsManager::BannerType::Adaptive,
+    ::testing::Values(SizeCase{"BannerAtTop", AdsManager::BannerType::Banner,
+                               AdsManager::BannerPlacement::Top, platform::AdSize::Banner,
+                               AdPosition::Top, 0},
+                      SizeCase{"BannerAtBottom", AdsManager::BannerType::Banner,
+                               AdsManager::BannerPlacement::Bottom, platform::AdSize::Banner,
+                               AdPosition::Bottom, 1920 - 50},
+                      SizeCase{"AdaptiveAtBottom", AdsManager::BannerType::Adaptive,
                                AdsManager::BannerPlacement::Bottom,
                                platform::AdSize{1080, 90, platform::AdSize::Type::AnchoredAdaptive},
-                               AdPosition::Bottom, 1920 - 90}));
+                               AdPosition::Bottom, 1920 - 90}),
+    CaseName{});
 
 TEST_F(AdMobBannerTest, ManualModeHidesALoadedBannerUntilShown) {
     manager().bannerInitState = InitState::ManualInitialize;
@@ -212,7 +213,7 @@ TEST_F(AdMobBannerTest, TestAdsUseTheTwoTestBannerUnits) {
     EXPECT_EQ(Rect()->adUnitId, "sim-test/banner-rectangle");
 }
 
-struct PlacementsCase {
+struct PlacementsCase : NamedCase {
     bool initialized;
     Placements placement;
     InitState initState;
@@ -233,16 +234,21 @@ TEST_P(AdMobLoadAdsPlacementsTest, LoadsTheBannerOnlyWhenInitialisedWithAllPlace
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdMobLoadAdsPlacementsTest,
-    ::testing::Values(
-        PlacementsCase{false, Placements::AllPlacements, InitState::AutoInitialize, false},
-        PlacementsCase{true, Placements::AllPlacements, InitState::AutoInitialize, true},
-        PlacementsCase{true, Placements::AllPlacements, InitState::ManualInitialize, true},
-        PlacementsCase{true, Placements::AllPlacements, InitState::Disable, false},
-        PlacementsCase{true, Placements::AppOpenPlacement, InitState::AutoInitialize, false}));
+    ::testing::Values(PlacementsCase{"NotInitialised", false, Placements::AllPlacements,
+                                     InitState::AutoInitialize, false},
+                      PlacementsCase{"AllPlacementsAuto", true, Placements::AllPlacements,
+                                     InitState::AutoInitialize, true},
+                      PlacementsCase{"AllPlacementsManual", true, Placements::AllPlacements,
+                                     InitState::ManualInitialize, true},
+                      PlacementsCase{"AllPlacementsBannerDisabled", true, Placements::AllPlacements,
+                                     InitState::Disable, false},
+                      PlacementsCase{"AppOpenOnly", true, Placements::AppOpenPlacement,
+                                     InitState::AutoInitialize, false}),
+    CaseName{});
 
 // ---- Rectangle banner ----
 
-struct RectCase {
+struct RectCase : NamedCase {
     RectPlacement placement;
     AdPosition position;
 };
@@ -263,13 +269,14 @@ TEST_P(AdMobRectPlacementTest, PlacementChoosesTheScreenSlot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Slots, AdMobRectPlacementTest,
-    ::testing::Values(RectCase{RectPlacement::TopLeft, AdPosition::TopLeft},
-                      RectCase{RectPlacement::TopCenter, AdPosition::Top},
-                      RectCase{RectPlacement::TopRight, AdPosition::TopRight},
-                      RectCase{RectPlacement::Center, AdPosition::Center},
-                      RectCase{RectPlacement::BottomLeft, AdPosition::BottomLeft},
-                      RectCase{RectPlacement::BottomCenter, AdPosition::Bottom},
-                      RectCase{RectPlacement::BottomRight, AdPosition::BottomRight}));
+    ::testing::Values(RectCase{"TopLeft", RectPlacement::TopLeft, AdPosition::TopLeft},
+                      RectCase{"TopCenter", RectPlacement::TopCenter, AdPosition::Top},
+                      RectCase{"TopRight", RectPlacement::TopRight, AdPosition::TopRight},
+                      RectCase{"Center", RectPlacement::Center, AdPosition::Center},
+                      RectCase{"BottomLeft", RectPlacement::BottomLeft, AdPosition::BottomLeft},
+                      RectCase{"BottomCenter", RectPlacement::BottomCenter, AdPosition::Bottom},
+                      RectCase{"BottomRight", RectPlacement::BottomRight, AdPosition::BottomRight}),
+    CaseName{});
 
 TEST_F(AdMobBannerTest, ACustomRectPositionIsTruncatedTowardZero) {
     manager().admobRectBannerPlacement = RectPlacement::Custom;
