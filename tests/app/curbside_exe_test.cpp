@@ -1,0 +1,118 @@
+// The curbside executable as a black box: a script in, JSON lines and an exit status out.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct Result {
+    int status = -1;
+    std::vector<Json> answers;
+    std::string output;
+};
+
+class CurbsideExeTest : public ::testing::Test {
+  protected:
+    // Runs curbside with `args` (shell words of our own making) and `script` on standard input.
+    Result Run(const std::string& args, const std::string& script = "") {
+        const auto scriptFile = folder_ / "script.txt";
+        std::ofstream(scriptFile) << script;
+        const std::string command = std::string("'") + CURBSIDE_EXE + "' " + args + " < '" +
+                                    scriptFile.string() + "' 2>/dev/null";
+        Result r;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return r;
+        char buf[4096];
+        while (size_t n = std::fread(buf, 1, sizeof buf, pipe))
+            r.output.append(buf, n);
+        const int status = ::pclose(pipe);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line[0] == '{') r.answers.push_back(Json::parse(line));
+        }
+        return r;
+    }
+    std::string DataDir() const { return "--data-dir '" + (folder_ / "data").string() + "'"; }
+
+    test::TempFolder folder_;
+};
+
+TEST_F(CurbsideExeTest, AnswersEveryLineAndFailsAtTheEndAfterABadOne) {
+    const Result r = Run("--headless --script - " + DataDir(), "step 2\nfly away\nstate\n");
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.answers.size(), 3u) << r.output;
+    EXPECT_TRUE(r.answers[0]["ok"]);
+    EXPECT_EQ(r.answers[1]["error"], "line 2: unknown command 'fly'");
+    EXPECT_EQ(r.answers[2]["scene"], "Splash");
+    EXPECT_EQ(r.answers[2]["frame"], 2);
+}
+
+TEST_F(CurbsideExeTest, ReadsAScriptFileWithTheFrameTimeGiven) {
+    const auto file = folder_ / "run.txt";
+    std::ofstream(file) << "wait 1\n";
+    const Result r = Run("--headless --dt 0.05 --script '" + file.string() + "' " + DataDir());
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.answers.size(), 1u) << r.output;
+    EXPECT_EQ(r.answers[0]["frame"], 20);
+}
+
+TEST_F(CurbsideExeTest, SameScriptAndSeedGiveTheSameHashInTwoProcesses) {
+    const std::string script = "wait 4\nstate\n";
+    const Result a = Run("--headless --seed 7 --script - " + DataDir(), script);
+    std::filesystem::remove_all(folder_ / "data");
+    const Result b = Run("--headless --seed 7 --script - " + DataDir(), script);
+    ASSERT_EQ(a.answers.size(), 2u) << a.output;
+    ASSERT_EQ(b.answers.size(), 2u) << b.output;
+    EXPECT_EQ(a.answers[1]["hash"], b.answers[1]["hash"]);
+}
+
+TEST_F(CurbsideExeTest, RemoteSetWritesTheFileSource) {
+    const auto source = folder_ / "remote.json";
+    std::ofstream(source) << R"({"banner": 1, "interstitial": 1})";
+    const Result r =
+        Run("--headless --remote-config '" + source.string() + "' --script - " + DataDir(),
+            "remote set banner 0\nremote set greeting hello there\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::ifstream in(source);
+    const Json doc = Json::parse(in);
+    EXPECT_EQ(doc["banner"], 0);
+    EXPECT_EQ(doc["interstitial"], 1);
+    EXPECT_EQ(doc["greeting"], "hello there");
+}
+
+struct BadCommandLine {
+    const char* name;
+    const char* args;
+};
+
+class CurbsideBadCommandLineTest : public CurbsideExeTest,
+                                   public ::testing::WithParamInterface<BadCommandLine> {};
+
+TEST_P(CurbsideBadCommandLineTest, ExitsWithStatusTwo) {
+    EXPECT_EQ(Run(GetParam().args).status, 2);
+}
+
+const BadCommandLine kBadCommandLines[] = {
+    {"UnknownOption", "--fly"},
+    {"MissingValue", "--headless --script"},
+    {"ZeroFrameTime", "--headless --dt 0 --script -"},
+    {"SeedNotANumber", "--headless --seed x --script -"},
+    {"MissingScriptFile", "--headless --script /nonexistent/script.txt"},
+    {"ScriptAndAutoplay", "--headless --script - --autoplay 3"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, CurbsideBadCommandLineTest, ::testing::ValuesIn(kBadCommandLines),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
