@@ -1,0 +1,62 @@
+#include "game/gameplay/camera_shake.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <tuple>
+
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/world.h"
+
+namespace {
+
+using game::CameraShake;
+
+class CameraShakeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Log::SetStderrEnabled(false);
+        engine::Random::Default().Seed(3);
+        object_ = engine::GameObject::Create("Camera");
+        object_->transform().setLocalPosition(start_);
+        shake_ = object_->AddComponent<CameraShake>();
+    }
+
+    engine::World world_;
+    const glm::vec3 start_{1.f, 2.f, 3.f};
+    engine::GameObject* object_ = nullptr;
+    CameraShake* shake_ = nullptr;
+};
+
+TEST_F(CameraShakeTest, AZeroDurationChangesNothing) {
+    shake_->StartRoutine(shake_->Shake(0.f, 5.f));
+    EXPECT_EQ(object_->transform().localPosition(), start_);
+    world_.Tick(1.0 / 60);
+    EXPECT_EQ(object_->transform().localPosition(), start_);
+}
+
+TEST_F(CameraShakeTest, JittersWithinTheMagnitudeForItsDurationThenReturnsExactly) {
+    const float magnitude = 0.4f;
+    shake_->StartRoutine(shake_->Shake(0.5f, magnitude));
+    int moves = 0;
+    std::set<std::tuple<float, float>> offsets;
+    for (int frame = 0; frame < 60; ++frame) {
+        const glm::vec3 p = object_->transform().localPosition();
+        if (p != start_) {
+            ++moves;
+            offsets.insert({p.x, p.y});
+            EXPECT_LE(std::abs(p.x - start_.x), magnitude + 1e-6f);
+            EXPECT_LE(std::abs(p.y - start_.y), magnitude + 1e-6f);
+            EXPECT_EQ(p.z, start_.z);
+        }
+        world_.Tick(1.0 / 60);
+    }
+    EXPECT_NEAR(moves, 30, 1);
+    EXPECT_GT(offsets.size(), 20u);
+    EXPECT_EQ(object_->transform().localPosition(), start_);
+}
+
+}  // namespace
