@@ -1,0 +1,26 @@
+#include "game/crosspromo/cross_promotion_picture.h"
+
+#include <optional>
+
+#include "engine/net/image.h"
+
+namespace game {
+
+bool CrossPromotionPicture::Decode(std::string_view bytes, int& width, int& height,
+                                   std::string* png, std::string& error) {
+    const std::optional<engine::Image> image =
+        engine::Image::Decode(bytes, error, {MaxFileBytes, MaxDimension, MaxDimension});
+    if (!image) return false;
+    if (png) {
+        *png = image->EncodePng();
+        if (png->empty()) {
+            error = "the picture cannot be encoded as PNG";
+            return false;
+        }
+    }
+    width = image->width();
+    height = image->height();
+    return true;
+}
+
+}  // namespace game
