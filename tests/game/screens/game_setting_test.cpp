@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,8 @@ struct ToggleCase {
     int stored;          // before the feedback state starts; 0 = nothing stored (on)
     float sliderBefore;  // slider form: where the player left the slider after showing
     State after;
+
+    friend void PrintTo(const ToggleCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class GameSettingToggleTest : public GameSettingTest,
@@ -190,6 +193,8 @@ struct AccountCase {
     GameSetting::MoreGameAccount account;
     const char* moreGames;
     const char* privacy;
+
+    friend void PrintTo(const AccountCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class GameSettingLinksTest : public GameSettingTest,

@@ -1,0 +1,178 @@
+#include "game/screens/car_selection_manager.h"
+
+#include <string>
+
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/reflection.h"
+#include "engine/transform.h"
+#include "game/ads/ads_manager.h"
+#include "game/gameplay/global_values.h"
+#include "game/gameplay/level_manager.h"
+#include "game/gameplay/single_instance.h"
+#include "game/gameplay/sound_manager.h"
+#include "game/screens/ui_manager.h"
+
+namespace game {
+namespace {
+
+void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
+    if (engine::GameObject* o = object.get()) o->SetActive(shown);
+}
+
+}  // namespace
+
+std::string CarSelectionManager::CarUnlockedKey(int car) {
+    return CarUnlockedKeyPrefix + std::to_string(car);
+}
+
+bool CarSelectionManager::IsCarUnlocked(int car) {
+    return engine::Prefs::GetInt(CarUnlockedKey(car), 0) == 1;
+}
+
+void CarSelectionManager::Awake() {
+    ClaimInstance(Instance, *this);
+}
+
+void CarSelectionManager::Start() {
+    engine::Prefs::SetInt(CarUnlockedKey(0), 1);
+    CheckAlreadyLockUnlockCar();
+    // The preview does not follow the stored choice: car 0 is shown whatever CarNum holds.
+    if (engine::GameObject* parent = carsParent.get(); parent && parent->transform().childCount())
+        parent->transform().GetChild(0).gameObject().SetActive(true);
+}
+
+void CarSelectionManager::CheckAlreadyLockUnlockCar() {
+    for (size_t i = 0; i < carLockObjts.size(); ++i)
+        SetShown(carLockObjts[i], !IsCarUnlocked(static_cast<int>(i)));
+}
+
+void CarSelectionManager::CarSelection(int index) {
+    if (!KnownCar(index, "CarSelection")) return;
+    GlobalValues::SetCarNum(index);
+    AllSelectionOff();
+    SetShown(selections[index], true);
+    SetShown(selectionBtn, true);
+    SetShown(unlockBtn, false);
+    ShowOnly(index);
+}
+
+void CarSelectionManager::UnlockCar(int index) {
+    if (!KnownCar(index, "UnlockCar")) return;
+    ClickSound();
+    AllSelectionOff();
+    SetShown(selections[index], true);
+    carunlockIndex = index;
+    SetShown(selectionBtn, false);
+    SetShown(unlockBtn, true);
+    ShowOnly(index);
+}
+
+void CarSelectionManager::UnlockBtnPressed() {
+    ClickSound();
+    if (!KnownCar(carunlockIndex, "UnlockBtnPressed")) return;
+    const int price = carsUnlockPrice[carunlockIndex];
+    if (GlobalValues::Cash() > price) {
+        GlobalValues::SetCash(GlobalValues::Cash() - price);
+        if (UIManager* ui = UIManager::Instance.get()) ui->UpdateCash();
+        engine::Prefs::SetInt(CarUnlockedKey(carunlockIndex), 1);
+        engine::Prefs::Save();
+        SetShown(carLockObjts[carunlockIndex], false);
+        SetShown(selectionBtn, true);
+        SetShown(unlockBtn, false);
+        GlobalValues::SetCarNum(carunlockIndex);
+    } else {
+        // A second press within the second schedules another call; the first one hides it.
+        SetShown(notEnoughCashToast, true);
+        Invoke("ToastOff", ToastSeconds);
+    }
+}
+
+void CarSelectionManager::SelectedBtnPressed() {
+    if (LevelManager* levels = LevelManager::Instance.get()) levels->SpawnNewCar();
+    // Closing through the main screen plays the click and restores the main screen's widgets.
+    if (UIManager* ui = UIManager::Instance.get()) ui->CarSelectionCloseBtnPressed();
+}
+
+void CarSelectionManager::RewardCash() {
+    ClickSound();
+    AdsManager* ads = AdsManager::Instance.get();
+    if (!ads) {
+        engine::Log::Warning("CarSelectionManager: no ad manager, so no free-cash video");
+        return;
+    }
+    ads->ShowRewardAd([](const std::string&) {
+        if (UIManager* ui = UIManager::Instance.get()) {
+            ui->AddCash(FreeCashReward);
+            SetShown(ui->rewardedCashPanel, false);
+        } else {
+            // The screen went away while the video played; the player still earned the cash.
+            GlobalValues::SetCash(GlobalValues::Cash() + FreeCashReward);
+        }
+    });
+}
+
+void CarSelectionManager::ToastOff() {
+    SetShown(notEnoughCashToast, false);
+}
+
+void CarSelectionManager::AllSelectionOff() {
+    for (const auto& selection : selections)
+        SetShown(selection, false);
+}
+
+void CarSelectionManager::AllCarOff() {
+    engine::GameObject* parent = carsParent.get();
+    if (!parent) return;
+    for (const auto& car : parent->children())
+        car->SetActive(false);
+}
+
+void CarSelectionManager::ShowOnly(int index) {
+    AllCarOff();
+    carsParent->transform().GetChild(index).gameObject().SetActive(true);
+}
+
+bool CarSelectionManager::KnownCar(int index, const char* operation) const {
+    const auto covers = [index](size_t size) {
+        return index >= 0 && static_cast<size_t>(index) < size;
+    };
+    const engine::GameObject* parent = carsParent.get();
+    if (covers(selections.size()) && covers(carsUnlockPrice.size()) &&
+        covers(carLockObjts.size()) && parent &&
+        covers(static_cast<size_t>(parent->transform().childCount()))) {
+        return true;
+    }
+    engine::Log::Error(std::string("CarSelectionManager.") + operation + ": no car " +
+                       std::to_string(index) + " in the screen's lists and previews");
+    return false;
+}
+
+void CarSelectionManager::ClickSound() {
+    if (SoundManager* sounds = SoundManager::Instance.get()) sounds->ButtonClickSound();
+}
+
+void CarSelectionManager::Describe(engine::TypeBuilder<CarSelectionManager>& t) {
+    t.Field("selections", &CarSelectionManager::selections)
+        .Field("carsUnlockPrice", &CarSelectionManager::carsUnlockPrice)
+        .Field("carLockObjts", &CarSelectionManager::carLockObjts)
+        .Field("carsParent", &CarSelectionManager::carsParent)
+        .Field("selectionBtn", &CarSelectionManager::selectionBtn)
+        .Field("unlockBtn", &CarSelectionManager::unlockBtn)
+        .Field("carunlockIndex", &CarSelectionManager::carunlockIndex)
+        .Field("notEnoughCashToast", &CarSelectionManager::notEnoughCashToast)
+        .Op("CarSelection", &CarSelectionManager::CarSelection)
+        .Op("UnlockCar", &CarSelectionManager::UnlockCar)
+        .Op("UnlockBtnPressed", &CarSelectionManager::UnlockBtnPressed)
+        .Op("SelectedBtnPressed", &CarSelectionManager::SelectedBtnPressed)
+        .Op("RewardCash", &CarSelectionManager::RewardCash)
+        .Op("ToastOff", &CarSelectionManager::ToastOff)
+        .Op("CheckAlreadyLockUnlockCar", &CarSelectionManager::CheckAlreadyLockUnlockCar)
+        .Op("AllSelectionOff", &CarSelectionManager::AllSelectionOff)
+        .Op("AllCarOff", &CarSelectionManager::AllCarOff);
+}
+
+ENGINE_REGISTER_COMPONENT(CarSelectionManager)
+
+}  // namespace game
