@@ -11,6 +11,7 @@
 #include "app/app_options.h"
 #include "app/app_session.h"
 #include "app/game_state_json.h"
+#include "app/widget_lookup.h"
 #include "engine/app.h"
 #include "engine/component.h"
 #include "engine/game_object.h"
@@ -99,14 +100,6 @@ void CollectNamed(engine::GameObject& o, std::string_view name, bool includeInac
     if (o.name() == name) out.push_back(&o);
     for (const auto& child : o.children())
         CollectNamed(*child, name, includeInactive, out);
-}
-
-engine::HoldArea* FindHoldArea(engine::World& world) {
-    engine::HoldArea* found = nullptr;
-    world.ForEachRoot([&](engine::GameObject& root) {
-        if (!found) found = root.GetComponentInChildren<engine::HoldArea>();
-    });
-    return found;
 }
 
 }  // namespace
