@@ -264,6 +264,19 @@ INSTANTIATE_TEST_SUITE_P(OnePerFault, BrokenFixture, ::testing::ValuesIn(kBroken
                              return std::string(info.param.name);
                          });
 
+TEST(ContentCheck, TheGameSceneNeedsItsTrafficTemplatesAndASettingsRecordPerLevel) {
+    AssetsFolder assets(FixtureRoot);
+    content::ContentCheck check;
+    std::vector<std::string> traffic = {"Traffic/Good"};
+    const std::string report = Joined(check.CheckGameScene("Game", {"Levels/Good"}, traffic));
+    EXPECT_NE(
+        report.find("Scenes/Game: Levels/Good has levelIndex 0, beyond the 0 settings records"),
+        std::string::npos)
+        << report;
+    EXPECT_EQ(traffic, (std::vector<std::string>{"Traffic/Good", "Traffic/Missing"}));
+    EXPECT_NE(Joined(check.CheckTraffic("Traffic/Missing")).find("is missing"), std::string::npos);
+}
+
 TEST(ContentCheck, AMissingShippedLevelIsReported) {
     test::TempFolder root;
     fs::create_directories(root / "Resources");

@@ -19,7 +19,9 @@
 #include "engine/spline/spline_container.h"
 #include "engine/tween/tween_animation.h"
 #include "engine/world.h"
+#include "game/gameplay/game_manager.h"
 #include "game/gameplay/level.h"
+#include "game/gameplay/level_manager.h"
 #include "game/gameplay/passenger.h"
 #include "game/gameplay/player.h"
 
@@ -457,6 +459,52 @@ std::vector<Fault> ContentCheck::CheckTraffic(std::string_view path) {
     return faults;
 }
 
+std::vector<Fault> ContentCheck::CheckGameScene(std::string_view scene,
+                                                const std::vector<std::string>& levels,
+                                                std::vector<std::string>& traffic) {
+    std::vector<Fault> faults;
+    Report report{"Scenes/" + std::string(scene), faults};
+    engine::Log::ClearCaptured();
+    const std::shared_ptr<engine::Prefab> file = engine::Prefab::LoadFile(
+        engine::Resources::AssetPath("Scenes/" + std::string(scene) + ".json"), report.resource);
+    engine::Log::ClearCaptured();  // the scene's own load is its owners' to check
+    if (!file) {
+        report.Add("the scene cannot be read");
+        return faults;
+    }
+    const game::GameManager* outcome = nullptr;
+    const game::LevelManager* loader = nullptr;
+    for (const auto& root : file->roots()) {
+        ForEachBelow(*root, [&](const GameObject& o) {
+            if (!outcome) outcome = o.GetComponent<game::GameManager>();
+            if (!loader) loader = o.GetComponent<game::LevelManager>();
+        });
+    }
+    if (!outcome) {
+        report.Add("no GameManager");
+    } else if (outcome->AiCars.empty()) {
+        report.Add("GameManager lists no traffic template");
+    } else {
+        for (const engine::PrefabRef& t : outcome->AiCars) {
+            if (std::find(traffic.begin(), traffic.end(), t.path()) == traffic.end())
+                traffic.push_back(t.path());
+        }
+    }
+    if (!loader) {
+        report.Add("no LevelManager");
+        return faults;
+    }
+    const int records = static_cast<int>(loader->levelSettingsList.size());
+    for (const std::string& path : levels) {
+        std::shared_ptr<const engine::Prefab> level = engine::Resources::Load(path);
+        const auto* controller = level ? level->root().GetComponent<game::Level>() : nullptr;
+        if (controller && (controller->levelIndex < 0 || controller->levelIndex >= records))
+            report.Add(path + " has levelIndex " + std::to_string(controller->levelIndex) +
+                       ", beyond the " + std::to_string(records) + " settings records");
+    }
+    return faults;
+}
+
 std::vector<Fault> ContentCheck::CheckAll() {
     std::vector<Fault> faults;
     auto append = [&faults](std::vector<Fault> more) {
@@ -471,13 +519,14 @@ std::vector<Fault> ContentCheck::CheckAll() {
         append(CheckCar(car));
     cars_ = static_cast<int>(cars.size());
 
-    levels_ = 0;
+    std::vector<std::string> levels;
     for (int i = 0;; ++i) {
         const std::string path = "Levels/Level" + std::to_string(i);
         if (i >= ShippedLevels && !engine::Resources::Exists(path)) break;
         append(CheckLevel(path, cars));
-        ++levels_;
+        levels.push_back(path);
     }
+    levels_ = static_cast<int>(levels.size());
 
     std::vector<std::string> traffic;
     std::error_code ec;
@@ -487,6 +536,10 @@ std::vector<Fault> ContentCheck::CheckAll() {
             traffic.push_back("Traffic/" + entry.path().stem().string());
     }
     std::sort(traffic.begin(), traffic.end());
+    if (std::filesystem::exists(
+            engine::Resources::AssetPath("Scenes/" + std::string(GameScene) + ".json"))) {
+        append(CheckGameScene(GameScene, levels, traffic));
+    }
     if (traffic.empty()) faults.push_back({"Traffic", "no traffic template"});
     for (const std::string& t : traffic)
         append(CheckTraffic(t));

@@ -59,11 +59,18 @@ class ContentCheck {
     std::vector<Fault> CheckCar(std::string_view path);
     std::vector<Fault> CheckTraffic(std::string_view path);
 
-    // "Levels/Level0" to "Levels/Level9" (and any further ones in sequence), "Cars/Car0" onward
-    // and every template in Resources/Traffic.
+    // The game scene's side of the content: its GameManager lists traffic templates (added to
+    // `traffic` for checking) and its LevelManager holds a settings record for every level.
+    std::vector<Fault> CheckGameScene(std::string_view scene,
+                                      const std::vector<std::string>& levels,
+                                      std::vector<std::string>& traffic);
+
+    // "Levels/Level0" to "Levels/Level9" (and any further ones in sequence), "Cars/Car0" onward,
+    // every template in Resources/Traffic and the game scene's references to them.
     std::vector<Fault> CheckAll();
 
     static constexpr int ShippedLevels = 10;
+    static constexpr const char* GameScene = "Game";
 
     // What CheckAll found, for its summary line.
     int levelsChecked() const { return levels_; }
