@@ -1,0 +1,311 @@
+#include "app/desktop/desktop_app.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/desktop/ad_overlay.h"
+#include "app/desktop/picture_file.h"
+#include "app/desktop/scene_renderer.h"
+#include "app/desktop/sdl_audio_backend.h"
+#include "app/desktop/sdl_haptics_backend.h"
+#include "app/desktop/ui_renderer.h"
+#include "engine/app.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/headless_audio_backend.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/ui/ui_system.h"
+#include "engine/world.h"
+#include "platform/haptics.h"
+
+namespace app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// Taken during static initialisation, as near the process start as the program can see.
+const Clock::time_point kProcessStart = Clock::now();
+
+constexpr double kFixedDt = 1.0 / 60.0;
+constexpr double kLongestFrame = 0.1;  // a stall (a dragged window) is not a jump in the game
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+long ParseCount(const char* text, const char* option) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end || n <= 0) {
+        std::fprintf(stderr, "%s needs a positive whole number, not '%s'\n", option, text);
+        std::exit(2);
+    }
+    return n;
+}
+
+// The window and its GL context: desktop GL 3.3 core where it exists, else OpenGL ES 3.0.
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+
+    bool Open(const DesktopOptions& o) {
+        const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                             (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        const struct {
+            int profile, major, minor;
+        } tries[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
+        for (const auto& t : tries) {
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, t.profile);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, t.major);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, t.minor);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+            window = SDL_CreateWindow("Curbside", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      o.width, o.height, flags);
+            if (window && (context = SDL_GL_CreateContext(window))) return true;
+            if (window) SDL_DestroyWindow(window);
+            window = nullptr;
+        }
+        return false;
+    }
+    ~Window() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+
+// Routes the mouse and the fingers: a press goes to an ad or the consent form when they take
+// it, otherwise to the game's widgets, which then get that pointer's moves and release too (so
+// a hold that began before an ad appeared still ends).
+class PointerRouter {
+  public:
+    void Press(engine::UISystem& ui, int id, const glm::vec2& p, const glm::vec2& screen) {
+        Release(ui, id, p);
+        const bool toGame = !AdOverlay::TakePress(p, screen);
+        if (toGame) ui.Queue({engine::PointerEvent::Phase::Press, p, id});
+        down_[id] = toGame;
+    }
+    void Move(engine::UISystem& ui, int id, const glm::vec2& p) {
+        auto it = down_.find(id);
+        if (it != down_.end() && it->second) ui.Queue({engine::PointerEvent::Phase::Move, p, id});
+    }
+    void Release(engine::UISystem& ui, int id, const glm::vec2& p) {
+        auto it = down_.find(id);
+        if (it == down_.end()) return;
+        if (it->second) ui.Queue({engine::PointerEvent::Phase::Release, p, id});
+        down_.erase(it);
+    }
+    // A finger's id for the engine: the mouse is 0, fingers count up from 1.
+    int FingerId(SDL_FingerID finger) {
+        auto [it, added] = fingers_.try_emplace(finger, nextFinger_);
+        if (added) ++nextFinger_;
+        return it->second;
+    }
+    void ForgetFinger(SDL_FingerID finger) { fingers_.erase(finger); }
+
+  private:
+    std::map<int, bool> down_;  // pointer id -> its press went to the game
+    std::map<SDL_FingerID, int> fingers_;
+    int nextFinger_ = 1;
+};
+
+bool WriteScreenshot(const std::string& file, int width, int height) {
+    std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    std::vector<uint8_t> pixels(rows.size());
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {  // GL reads bottom-up; PNG rows go top-down
+        std::copy_n(rows.data() + stride * (height - 1 - y), stride, pixels.data() + stride * y);
+    }
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;  // the window is opaque whatever alpha the blending left
+    if (!WritePng(file, {width, height, std::move(pixels)})) {
+        engine::Log::Error("Cannot write the screenshot " + file);
+        return false;
+    }
+    engine::Log::Info("Screenshot written to " + file);
+    return true;
+}
+
+// SDL falls back to an off-screen driver when there is no display; a window there is seen by
+// no one, so it counts as no display unless that driver was asked for by name.
+bool OnScreen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return true;
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+}  // namespace
+
+bool DesktopOptions::Parse(std::string_view arg, const std::function<const char*()>& value) {
+    if (arg == "--width")
+        width = static_cast<int>(ParseCount(value(), "--width"));
+    else if (arg == "--height")
+        height = static_cast<int>(ParseCount(value(), "--height"));
+    else if (arg == "--fullscreen")
+        fullscreen = true;
+    else if (arg == "--frames")
+        frames = ParseCount(value(), "--frames");
+    else if (arg == "--screenshot")
+        screenshot = value();
+    else
+        return false;
+    return true;
+}
+
+const char* DesktopOptions::Usage() {
+    return "[--width W] [--height H] [--fullscreen] [--frames N] [--screenshot FILE.png]";
+}
+
+int RunDesktop(const DesktopOptions& options, engine::World& world) {
+    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!started || !OnScreen()) {
+        std::fprintf(stderr,
+                     "curbside: no display to open a window on (%s); run with --headless, or "
+                     "under a virtual display (xvfb-run curbside)\n",
+                     started ? "only an off-screen video driver" : SDL_GetError());
+        if (started) SDL_Quit();
+        return 1;
+    }
+    int result = 0;
+    {
+        Window window;
+        SceneRenderer scene;
+        UiRenderer ui;
+        if (!window.Open(options)) {
+            std::fprintf(stderr, "curbside: cannot open an OpenGL 3.3 or ES 3.0 window: %s\n",
+                         SDL_GetError());
+            result = 1;
+        } else if (!scene.Init() ||
+                   !ui.Init(engine::Resources::AssetPath("Fonts/DejaVuSans.ttf").string())) {
+            result = 1;
+        }
+        if (result) {
+            SDL_Quit();
+            return result;
+        }
+        SDL_GL_SetSwapInterval(1);
+        engine::Log::Info(std::string("Desktop window on ") + SDL_GetCurrentVideoDriver() +
+                          ", renderer " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
+                          ", " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+        world.GetSystem<engine::AudioSystem>().SetBackend(std::make_unique<SdlAudioBackend>());
+        platform::Haptics::SetBackend(std::make_unique<SdlHapticsBackend>());
+
+        PointerRouter pointers;
+        engine::UISystem& widgets = world.GetSystem<engine::UISystem>();
+        engine::App& app = engine::App::Get();
+        Clock::time_point last = Clock::now();
+        const Clock::time_point loopStart = last;
+        double firstFrameMs = -1.0;
+        long frame = 0;
+        bool running = true;
+        while (running) {
+            int w = 0, h = 0, ww = 0, wh = 0;
+            SDL_GL_GetDrawableSize(window.window, &w, &h);
+            SDL_GetWindowSize(window.window, &ww, &wh);
+            app.setScreenSize(w, h);
+            const glm::vec2 screen(w, h);
+            // Window coordinates to drawable pixels (they differ on high-density screens).
+            const glm::vec2 toPixels(ww > 0 ? static_cast<float>(w) / ww : 1.f,
+                                     wh > 0 ? static_cast<float>(h) / wh : 1.f);
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                switch (e.type) {
+                    case SDL_QUIT:
+                        running = false;
+                        break;
+                    case SDL_WINDOWEVENT:
+                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                            world.ApplicationFocus(true);
+                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                            world.ApplicationFocus(false);
+                        break;
+                    case SDL_MOUSEBUTTONDOWN:
+                    case SDL_MOUSEBUTTONUP:
+                        if (e.button.which == SDL_TOUCH_MOUSEID ||
+                            e.button.button != SDL_BUTTON_LEFT)
+                            break;
+                        if (e.type == SDL_MOUSEBUTTONDOWN)
+                            pointers.Press(widgets, 0, glm::vec2(e.button.x, e.button.y) * toPixels,
+                                           screen);
+                        else
+                            pointers.Release(widgets, 0,
+                                             glm::vec2(e.button.x, e.button.y) * toPixels);
+                        break;
+                    case SDL_MOUSEMOTION:
+                        if (e.motion.which != SDL_TOUCH_MOUSEID)
+                            pointers.Move(widgets, 0, glm::vec2(e.motion.x, e.motion.y) * toPixels);
+                        break;
+                    case SDL_FINGERDOWN:
+                    case SDL_FINGERMOTION:
+                    case SDL_FINGERUP: {
+                        const int id = pointers.FingerId(e.tfinger.fingerId);
+                        const glm::vec2 p = glm::vec2(e.tfinger.x, e.tfinger.y) * screen;
+                        if (e.type == SDL_FINGERDOWN) pointers.Press(widgets, id, p, screen);
+                        if (e.type == SDL_FINGERMOTION) pointers.Move(widgets, id, p);
+                        if (e.type == SDL_FINGERUP) {
+                            pointers.Release(widgets, id, p);
+                            pointers.ForgetFinger(e.tfinger.fingerId);
+                        }
+                        break;
+                    }
+                    default:
+                        break;
+                }
+            }
+            if (!running) break;
+
+            const Clock::time_point now = Clock::now();
+            const double dt =
+                options.frames > 0 ? kFixedDt : std::min(Seconds(now - last), kLongestFrame);
+            last = now;
+            world.Tick(dt);
+
+            scene.Draw(world, w, h);
+            ui.Begin(w, h);
+            ui.DrawWidgets(world);
+            AdOverlay::Draw(ui, screen);
+            ui.Flush();
+            ++frame;
+            if (firstFrameMs < 0) {
+                glFinish();
+                firstFrameMs = Seconds(Clock::now() - kProcessStart) * 1000.0;
+            }
+            if (options.frames > 0 && frame >= options.frames) {
+                if (!options.screenshot.empty()) WriteScreenshot(options.screenshot, w, h);
+                running = false;
+            }
+            SDL_GL_SwapWindow(window.window);
+        }
+        const double loopSeconds = Seconds(Clock::now() - loopStart);
+        std::printf(
+            "Desktop: %ld frames in %.2f s (%.1f fps); first frame %.0f ms after start; peak "
+            "memory %.0f MB\n",
+            frame, loopSeconds, loopSeconds > 0 ? frame / loopSeconds : 0.0, firstFrameMs,
+            PeakMegabytes());
+        // The device backends go before SDL does.
+        world.GetSystem<engine::AudioSystem>().SetBackend(
+            std::make_unique<engine::HeadlessAudioBackend>());
+        platform::Haptics::SetBackend(nullptr);
+    }
+    SDL_Quit();
+    return engine::Log::ErrorCount() ? 1 : 0;
+}
+
+}  // namespace app

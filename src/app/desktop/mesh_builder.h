@@ -1,0 +1,47 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/render/mesh_renderer.h"
+
+namespace app {
+
+// A lit vertex in world space.
+struct MeshVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec4 color;
+};
+
+// An unlit, blended vertex (particles, blob shadows); uv spans [-1, 1] across the quad so the
+// shader can round it off.
+struct SpriteVertex {
+    glm::vec3 position;
+    glm::vec2 uv;
+    glm::vec4 color;
+};
+
+// Builds the frame's geometry on the CPU as plain triangles, so that the whole scene is one
+// upload and one draw: what OpenGL ES 3.0 and WebGL 2 do as well as desktop GL.
+namespace mesh_builder {
+
+// Paint lies this far above the road, and the road this far above what it crosses, so that the
+// layers never fight in the depth buffer.
+constexpr float kMarkingLift = 0.02f;
+
+// A box, cylinder, sphere or plane of `size` centred on its object, placed by `model`.
+void AppendShape(std::vector<MeshVertex>& out, engine::MeshRenderer::Shape shape,
+                 const glm::mat4& model, const glm::vec3& size, const glm::vec4& color);
+
+// A ribbon's strip along its cross-sections, with its edge lines and (dashed) centre line when
+// their colours are not transparent.
+void AppendRibbon(std::vector<MeshVertex>& out, const std::vector<engine::RibbonPoint>& points,
+                  const engine::MeshRenderer& ribbon);
+
+// A quad centred at `center` spanned by the half-axes `axisU` and `axisV`.
+void AppendSprite(std::vector<SpriteVertex>& out, const glm::vec3& center, const glm::vec3& axisU,
+                  const glm::vec3& axisV, const glm::vec4& color);
+
+}  // namespace mesh_builder
+}  // namespace app

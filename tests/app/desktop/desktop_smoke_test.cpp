@@ -1,0 +1,182 @@
+// The desktop build as a player gets it: a real window in a virtual display (Xvfb with Mesa's
+// software renderer), a short run, and a look at the picture it leaves.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/net/image.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Result {
+    int status = -1;
+    std::string output;
+};
+
+// Runs `command` through the shell (words of our own making), with its output.
+Result Shell(const std::string& command) {
+    Result r;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, pipe))
+        r.output.append(buf, n);
+    const int status = ::pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+bool HaveVirtualDisplay() {
+    return Shell("command -v xvfb-run").status == 0;
+}
+
+// A region of the picture in fractions of its size (y down) and what share of its pixels must
+// match.
+struct ColourRule {
+    const char* what;
+    float x0, y0, x1, y1;
+    std::function<bool(const Rgb&)> match;
+    double minShare;
+};
+
+struct SmokeCase {
+    const char* name;
+    bool streetFixture;  // the small street scene, else the game from its splash scene
+    int frames;
+    std::vector<ColourRule> rules;
+};
+
+bool Near(const Rgb& c, int r, int g, int b, int tolerance = 6) {
+    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance &&
+           std::abs(c.b - b) <= tolerance;
+}
+bool White(const Rgb& c) {
+    return c.r > 215 && c.g > 215 && c.b > 215;
+}
+// The asphalt, lit or in fog: a neutral grey with a touch of blue.
+bool Asphalt(const Rgb& c) {
+    return c.r > 35 && c.r < 150 && std::abs(c.r - c.g) <= 8 && c.b >= c.g && c.b - c.r < 30;
+}
+bool CarRed(const Rgb& c) {
+    return c.r > 150 && c.g < 90 && c.b < 90;
+}
+
+class DesktopSmoke : public testing::TestWithParam<SmokeCase> {
+  protected:
+    std::string Curbside(const std::string& args) const {
+        return "xvfb-run -a -s '-screen 0 540x960x24' '" + std::string(CURBSIDE_EXE) + "' " + args +
+               " --data-dir '" + (folder_ / "data").string() + "'";
+    }
+    test::TempFolder folder_;
+};
+
+TEST_P(DesktopSmoke, DrawsWhatThePlayerShouldSee) {
+    if (!HaveVirtualDisplay()) {
+        if (std::getenv("CI")) FAIL() << "xvfb-run is missing (scripts/install-deps.sh adds it)";
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    const SmokeCase& c = GetParam();
+    std::string assets;
+    if (c.streetFixture) {
+        // The fixture's scenes with the game's bundled font.
+        const fs::path root = folder_ / "assets";
+        fs::create_directories(root);
+        fs::create_directory_symlink(
+            fs::path(CURBSIDE_TEST_SOURCE_DIR) / "app/desktop/fixture/Scenes", root / "Scenes");
+        fs::create_directory_symlink(fs::path(CURBSIDE_DEFAULT_ASSETS_DIR) / "Fonts",
+                                     root / "Fonts");
+        assets = " --assets '" + root.string() + "'";
+    }
+    const fs::path shot = folder_ / "shot.png";
+    const Result run = Shell(Curbside("--frames " + std::to_string(c.frames) + " --screenshot '" +
+                                      shot.string() + "'" + assets));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("first frame"), std::string::npos) << run.output;
+
+    std::ifstream in(shot, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string error;
+    const std::optional<engine::Image> image = engine::Image::Decode(bytes.str(), error);
+    ASSERT_TRUE(image) << error;
+    ASSERT_EQ(image->width(), 540);
+    ASSERT_EQ(image->height(), 960);
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = image->pixels().data() + (static_cast<size_t>(y) * 540 + x) * 4;
+        return Rgb{p[0], p[1], p[2]};
+    };
+
+    // Not blank: many distinct colours (in steps of 8 per channel).
+    std::vector<bool> seen(32 * 32 * 32);
+    int distinct = 0;
+    for (int y = 0; y < 960; y += 2) {
+        for (int x = 0; x < 540; x += 2) {
+            const Rgb p = pixel(x, y);
+            const size_t key =
+                static_cast<size_t>((p.r >> 3) * 1024 + (p.g >> 3) * 32 + (p.b >> 3));
+            if (!seen[key]) seen[key] = true, ++distinct;
+        }
+    }
+    EXPECT_GE(distinct, 12);
+
+    for (const ColourRule& rule : c.rules) {
+        int matched = 0, total = 0;
+        for (int y = static_cast<int>(rule.y0 * 960); y < static_cast<int>(rule.y1 * 960); ++y) {
+            for (int x = static_cast<int>(rule.x0 * 540); x < static_cast<int>(rule.x1 * 540);
+                 ++x) {
+                ++total;
+                matched += rule.match(pixel(x, y)) ? 1 : 0;
+            }
+        }
+        EXPECT_GE(static_cast<double>(matched) / std::max(total, 1), rule.minShare)
+            << rule.what << ": " << matched << " of " << total;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, DesktopSmoke,
+    testing::Values(SmokeCase{"Splash",
+                              false,
+                              10,
+                              {{"background", 0.f, 0.f, 1.f, 0.25f,
+                                [](const Rgb& c) { return Near(c, 33, 38, 56); }, 0.95},
+                               {"yellow title", 0.2f, 0.35f, 0.8f, 0.45f,
+                                [](const Rgb& c) { return Near(c, 255, 212, 51, 30); }, 0.03},
+                               {"loading label text", 0.3f, 0.74f, 0.7f, 0.775f, White, 0.03}}},
+                    SmokeCase{
+                        "Street",
+                        true,
+                        30,
+                        {{"road", 0.1f, 0.45f, 0.9f, 0.7f, Asphalt, 0.2},
+                         {"red car", 0.4f, 0.5f, 0.6f, 0.62f, CarRed, 0.5},
+                         {"level label text", 0.31f, 0.035f, 0.69f, 0.09f, White, 0.015},
+                         {"level label badge", 0.31f, 0.035f, 0.69f, 0.09f,
+                          [](const Rgb& c) { return c.r < 60 && c.g < 60 && c.b < 70; }, 0.4}}}),
+    [](const testing::TestParamInfo<SmokeCase>& info) { return info.param.name; });
+
+TEST(DesktopWithoutDisplay, SaysSoInOneLineAndPointsToHeadless) {
+    test::TempFolder folder;
+    const Result run =
+        Shell("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= '" + std::string(CURBSIDE_EXE) +
+              "' --frames 1 --data-dir '" + (folder / "data").string() + "'");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("no display"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
+}
+
+}  // namespace
