@@ -75,13 +75,16 @@ void UIManager::Start() {
 }
 
 engine::Routine UIManager::WaitForLevel() {
-    while (!GlobalValues::levelInstantiated)
+    // The flag outlives scene reloads, so it is still set from the previous level while this
+    // scene's loader has not run yet: the loader's own level is waited for as well.
+    const auto levelReady = [] {
+        const LevelManager* levels = LevelManager::Instance.get();
+        return GlobalValues::levelInstantiated && levels && levels->instantiatedLevel;
+    };
+    while (!levelReady())
         co_await engine::NextFrame{};
     _levelManager = LevelManager::Instance;
-    if (LevelManager* levels = _levelManager.get()) {
-        if (engine::GameObject* level = levels->instantiatedLevel.get())
-            _instantiatedLevel = level->GetComponent<Level>();
-    }
+    _instantiatedLevel = _levelManager->instantiatedLevel->GetComponent<Level>();
 }
 
 void UIManager::HoldDown() {

@@ -355,6 +355,23 @@ TEST_F(GameSceneTest, NextStoresTheNextLevelAddsFiftyAndReloads) {
     EXPECT_EQ(CountEvents("Level_2_Start"), 1);
     EXPECT_EQ(Ui().levelNumtext->text(), "Level 2");
     EXPECT_EQ(CashLabel(), "100");
+    ASSERT_TRUE(Input().Press("Canvas/MainScreen/HoldArea"));
+    Run(0.5);
+    EXPECT_GT(RoadTime(), 0.f) << "the new screen drives the new level";
+}
+
+TEST_F(GameSceneTest, AReloadedScreenWaitsForItsOwnLevel) {
+    GlobalValues::levelInstantiated = true;  // left over from the previous level
+    ASSERT_TRUE(world_->LoadSceneNow("Game"));
+    engine::GameObject* loader = &LevelManager::Instance->gameObject();
+    // The screen starts before the loader has made the level.
+    loader->SetActive(false);
+    Run(0.1);
+    EXPECT_FALSE(Ui()._instantiatedLevel);
+    loader->SetActive(true);
+    Run(0.1);
+    ASSERT_TRUE(Level::Instance);
+    EXPECT_EQ(Ui()._instantiatedLevel.get(), Level::Instance.get());
 }
 
 TEST_F(GameSceneTest, TheDoubledRewardPaysOneHundredOnlyAfterTheVideo) {
