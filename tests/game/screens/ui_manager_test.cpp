@@ -180,17 +180,18 @@ class GameSceneTest : public ::testing::Test {
     float RoadTime() { return RunController().roadAnimator->normalizedTime(); }
     GameState State() { return GameManager::Instance->currentState; }
 
-    // The first traffic car, hit the way the car's trigger reports it.
+    // The first traffic car still on its lane, hit the way the car's trigger reports it.
     engine::GameObject* Crash() {
-        const auto& traffic = LevelManager::Instance->_instantiatedAiSpawnCars;
-        EXPECT_FALSE(traffic.empty());
-        if (traffic.empty()) return nullptr;
-        auto* volume = traffic[0]->GetComponentInChildren<engine::Collider>();
-        EXPECT_NE(volume, nullptr);
-        EXPECT_TRUE(volume->gameObject().CompareTag("HurdleCar"));
-        LevelManager::Instance->instantiatedCar->GetComponent<game::Player>()->OnTriggerEnter(
-            *volume);
-        return &volume->gameObject();
+        for (const auto& car : LevelManager::Instance->_instantiatedAiSpawnCars) {
+            auto* volume = car->GetComponentInChildren<engine::Collider>();
+            if (!volume) continue;
+            EXPECT_TRUE(volume->gameObject().CompareTag("HurdleCar"));
+            LevelManager::Instance->instantiatedCar->GetComponent<game::Player>()->OnTriggerEnter(
+                *volume);
+            return &volume->gameObject();
+        }
+        ADD_FAILURE() << "no traffic car to hit";
+        return nullptr;
     }
 
     test::TempFolder data_;
@@ -473,6 +474,25 @@ TEST_F(GameSceneTest, AReviveResumesTheTrafficHidesTheHitCarAndWaitsForTheNextHo
     ASSERT_TRUE(Input().Press("Canvas/MainScreen/HoldArea"));
     Run(0.5);
     EXPECT_GT(RoadTime(), revivePoint + 0.005f);
+
+    // A second crash opens the panel with ten fresh seconds and a usable continue button.
+    Crash();
+    Run(0.8);
+    ASSERT_TRUE(Ui().gameFailPanel->activeSelf());
+    EXPECT_EQ(Widget<engine::Text>("Canvas/FailPanel/Window/Timer/CountdownText")->text(), "10");
+    EXPECT_TRUE(Widget<engine::Button>("Canvas/FailPanel/Window/ContinueButton")->interactable());
+}
+
+TEST_F(GameSceneTest, OnceTheCountdownHasRunOutOnlyRetryIsLeft) {
+    StartScene();
+    Crash();
+    Run(0.8 + 10.1);
+    Tap("Canvas/FailPanel/Window/ContinueButton");
+    EXPECT_EQ(provider_->rewardShows, 0);
+    Tap("Canvas/FailPanel/Window/RetryButton");
+    Run(0.1);
+    EXPECT_FALSE(Ui().gameFailPanel->activeSelf());
+    EXPECT_EQ(CountEvents("Level_1_Start"), 2);
 }
 
 TEST_F(GameSceneTest, ASkippedReviveVideoLeavesTheRunFailed) {
