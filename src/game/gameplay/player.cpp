@@ -1,7 +1,6 @@
 #include "game/gameplay/player.h"
 
 #include <array>
-#include <utility>
 
 #include "engine/effects/particle_effect.h"
 #include "engine/game_object.h"

@@ -335,12 +335,11 @@ TEST_F(PlayerTest, PlaysTheEffectOfTheObjectAndOfItsDirectChildren) {
     Player* player = MakeCar(0.f);
     engine::GameObject* root = engine::GameObject::Create("Fx");
     engine::GameObject* child = engine::GameObject::Create("Child", &root->transform());
-    engine::GameObject* plain = engine::GameObject::Create("Plain", &root->transform());
+    engine::GameObject::Create("Plain", &root->transform());  // a child without an effect
     engine::GameObject* grandchild = engine::GameObject::Create("Deep", &child->transform());
     auto* own = AddEffect(*root);
     auto* first = AddEffect(*child);
     auto* deep = AddEffect(*grandchild);
-    (void)plain;
     player->PlayParticleSystem(root);
     EXPECT_TRUE(own->isPlaying());
     EXPECT_TRUE(first->isPlaying());
