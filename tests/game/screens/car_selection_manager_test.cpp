@@ -382,3 +382,69 @@ TEST_F(CarSelectionManagerTest, ASecondManagerRemovesItself) {
 }
 
 }  // namespace
+
+namespace {
+
+class CarSelectionSceneTest : public test::ScreenFixture {
+  protected:
+    // The main screen's button, then the frame in which the screen starts.
+    void OpenScreen() {
+        Tap("MainScreen/BottomRect/CarSelectionButton");
+        Step();
+    }
+};
+
+std::string CarInTheLevel() {
+    game::LevelManager* loader = game::LevelManager::Instance.get();
+    engine::GameObject* car = loader ? loader->instantiatedCar.get() : nullptr;
+    return car && car->activeInHierarchy() ? car->name() : "none";
+}
+
+std::string Label(engine::World& world, const std::string& path) {
+    engine::GameObject* o = world.Find(path, true);
+    engine::Text* text = o ? o->GetComponent<engine::Text>() : nullptr;
+    return text ? text->text() : "no label at " + path;
+}
+
+// The screen in the shipped game scene, from the main screen's button to the next level.
+TEST_F(CarSelectionSceneTest, ABoughtCarDrivesTheNextLevel) {
+    GlobalValues::SetCash(400);
+    StartFeedback();
+    ASSERT_TRUE(LoadGameScene());
+    Step(5);
+    EXPECT_EQ(CarInTheLevel(), "Car0");
+
+    OpenScreen();
+    ASSERT_TRUE(CarSelectionManager::Instance);
+    Tap("CarSelectionPanel/Slots/Slot1/Lock1");
+    Tap("CarSelectionPanel/UnlockButton");
+    EXPECT_EQ(GlobalValues::Cash(), 250);
+    EXPECT_EQ(Label(*world_, "Canvas/MainScreen/CashBar/CashText"), "250");
+    EXPECT_EQ(Label(*world_, "Canvas/CarSelectionPanel/CashBar/CashText"), "250");
+    EXPECT_EQ(CarInTheLevel(), "Car0") << "the level's car changes on select";
+
+    Tap("CarSelectionPanel/SelectButton");
+    EXPECT_EQ(CarInTheLevel(), "Car1");
+    EXPECT_EQ(world_->Find("Canvas/CarSelectionPanel"), nullptr) << "closed";
+    Step();
+
+    // Choosing car 0 again and closing keeps the choice for the next level, not this one.
+    OpenScreen();
+    Tap("CarSelectionPanel/Slots/Slot0/CarButton0");
+    Tap("CarSelectionPanel/CloseButton");
+    EXPECT_EQ(CarInTheLevel(), "Car1");
+    EXPECT_EQ(GlobalValues::CarNum(), 0);
+    OpenScreen();
+    Tap("CarSelectionPanel/Slots/Slot1/CarButton1");
+    Tap("CarSelectionPanel/CloseButton");
+
+    world_->LoadScene("Game");
+    Step(5);
+    EXPECT_EQ(CarInTheLevel(), "Car1");
+    OpenScreen();
+    EXPECT_EQ(world_->Find("Canvas/CarSelectionPanel/Slots/Slot1/Lock1"), nullptr);
+    EXPECT_NE(world_->Find("Canvas/CarSelectionPanel/Slots/Slot2/Lock2"), nullptr);
+    EXPECT_EQ(engine::Log::ErrorCount(), 0) << Complaints();
+}
+
+}  // namespace

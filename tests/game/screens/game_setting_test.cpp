@@ -319,3 +319,32 @@ TEST_F(GameSettingTest, ShippedPanelWorksByTouch) {
 }
 
 }  // namespace
+
+namespace {
+
+using GameSettingSceneTest = test::ScreenFixture;
+
+// The panel in the shipped game scene, opened from the main screen.
+TEST_F(GameSettingSceneTest, SwitchesChangeOnlyByTheirOwnTaps) {
+    GameSfxController* sfx = StartFeedback();
+    ASSERT_TRUE(LoadGameScene());
+    Step(5);
+    Tap("MainScreen/SettingRect/SettingsButton");
+    engine::GameObject* panel = world_->Find("Canvas/SettingsPanel");
+    ASSERT_NE(panel, nullptr);
+    Tap("SettingsPanel/Window/Sound/Switch");
+    EXPECT_EQ(Stored("Sound"), 1);
+    EXPECT_EQ(sfx->audioMixer->GetFloat("Sound"), -80.f);
+    Tap("SettingsPanel/Window/CloseButton");
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_EQ(Stored("Sound"), 1);
+
+    // Shown again, it reads the switches afresh.
+    Tap("MainScreen/SettingRect/SettingsButton");
+    auto* setting = panel->GetComponent<GameSetting>();
+    EXPECT_EQ(setting->soundSlider->value(), 0.f);
+    EXPECT_EQ(setting->musicSlider->value(), 1.f);
+    EXPECT_EQ(engine::Log::ErrorCount(), 0) << Complaints();
+}
+
+}  // namespace

@@ -70,6 +70,9 @@ class ScreenFixture : public ::testing::Test {
         return prefab->Instantiate(&Canvas()->transform());
     }
 
+    // The shipped game scene, loaded straight away (the splash scene's modules are not there).
+    bool LoadGameScene() { return world_->LoadBuildList() && world_->LoadSceneNow("Game"); }
+
     // A finger on the widget at a path under the canvas, as the player taps it.
     void Tap(std::string_view pathUnderCanvas) {
         EXPECT_TRUE(
