@@ -24,6 +24,7 @@ MARKER_SIZE = [4.0, 3.5, 4.0]
 PASSENGER_SIDE_OFFSET = 7.0  # from the road's centre line: about 0.9 s of walking at 8 units/s
 FULL_SPEED = 40.0  # length units per second; the road animator's duration is length / 40
 SAMPLE_STEP = 1.0
+APRON_LENGTH = 40.0  # road drawn behind the start, so the car does not start at the road's edge
 
 # Difficulty by level: road length, lanes, markers and the lane halves either side of the road
 # (shorter lanes loop their three cars past the crossing more often).
@@ -322,7 +323,7 @@ def buildings(layout, rng):
             if (placed and ROAD_WIDTH / 2 + reach + 2 < near_road < 34 and all(
                     point_segment_distance(c, s, e) > m + reach for s, e, m in keep_clear) and
                     dist(c, layout.passenger) > reach + 4 and dist(c, end) > reach + 10 and
-                    dist(c, (0, 0)) > reach + 8):
+                    point_segment_distance(c, (0, -APRON_LENGTH), (0, 0)) > ROAD_WIDTH / 2 + reach + 2):
                 colour = rng.choice(BUILDING_COLOURS)
                 out.append(node("Building%d" % len(out), (c[0], h / 2, c[1]),
                                 [mesh("Box", (w, h, d), colour)],
@@ -415,6 +416,8 @@ def level(index):
              "color": [0.22, 0.22, 0.25, 1], "ribbonStep": 1, "edgeMarkingColor": [1, 1, 1, 1],
              "centerMarkingColor": [1, 0.85, 0.2, 1], "centerDashLength": 3},
         ]),
+        node("StartApron", (0, 0, -APRON_LENGTH / 2),
+             [mesh("Plane", (ROAD_WIDTH, 1, APRON_LENGTH), (0.22, 0.22, 0.25, 1))]),
         node("CarMount", None, [
             {"type": "SplineAnimator", "container": "Road", "method": "Time",
              "duration": r2(road.length / FULL_SPEED), "loopMode": "Once", "playOnAwake": False,

@@ -277,6 +277,19 @@ TEST(ContentCheck, TheGameSceneNeedsItsTrafficTemplatesAndASettingsRecordPerLeve
     EXPECT_NE(Joined(check.CheckTraffic("Traffic/Missing")).find("is missing"), std::string::npos);
 }
 
+TEST(ContentCheck, AnUnreadableTemplateIsReported) {
+    test::TempFolder root;
+    fs::create_directories(root / "Resources" / "Levels");
+    std::ofstream(root / "Resources/Levels/Broken.json")
+        << "{\"name\": \"Broken\", \"children\": [";
+    AssetsFolder assets(root.path());
+    content::ContentCheck check;
+    const auto faults = check.CheckLevel("Levels/Broken", {});
+    ASSERT_FALSE(faults.empty());
+    EXPECT_NE(faults.front().message.find("error while loading 'Levels/Broken'"), std::string::npos)
+        << Joined(faults);
+}
+
 TEST(ContentCheck, AMissingShippedLevelIsReported) {
     test::TempFolder root;
     fs::create_directories(root / "Resources");
