@@ -447,4 +447,25 @@ TEST_F(CarSelectionSceneTest, ABoughtCarDrivesTheNextLevel) {
     EXPECT_EQ(engine::Log::ErrorCount(), 0) << Complaints();
 }
 
+// Every operation but choosing a car clicks once.
+TEST_F(CarSelectionSceneTest, ButtonClicks) {
+    GlobalValues::SetCash(1000);
+    StartFeedback();
+    ASSERT_TRUE(LoadGameScene());
+    Step(5);
+    OpenScreen();
+    EXPECT_EQ(Clicks(), 1) << "the main screen's button";
+    const std::pair<const char*, int> taps[] = {
+        {"Slots/Slot2/Lock2", 1},
+        {"UnlockButton", 1},
+        {"Slots/Slot0/CarButton0", 0},
+        {"SelectButton", 1},
+    };
+    for (const auto& [path, clicks] : taps) {
+        Tap(std::string("CarSelectionPanel/") + path);
+        Step();
+        EXPECT_EQ(Clicks(), clicks) << path;
+    }
+}
+
 }  // namespace

@@ -332,12 +332,16 @@ TEST_F(GameSettingSceneTest, SwitchesChangeOnlyByTheirOwnTaps) {
     Tap("MainScreen/SettingRect/SettingsButton");
     engine::GameObject* panel = world_->Find("Canvas/SettingsPanel");
     ASSERT_NE(panel, nullptr);
+    Clicks();
     Tap("SettingsPanel/Window/Sound/Switch");
     EXPECT_EQ(Stored("Sound"), 1);
     EXPECT_EQ(sfx->audioMixer->GetFloat("Sound"), -80.f);
+    Tap("SettingsPanel/Window/RateUsButton");
     Tap("SettingsPanel/Window/CloseButton");
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_EQ(Stored("Sound"), 1);
+    Step();
+    EXPECT_EQ(Clicks(), 0) << "the panel's own buttons make no click";
 
     // Shown again, it reads the switches afresh.
     Tap("MainScreen/SettingRect/SettingsButton");

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "engine/app.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/headless_audio_backend.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
@@ -72,6 +74,14 @@ class ScreenFixture : public ::testing::Test {
 
     // The shipped game scene, loaded straight away (the splash scene's modules are not there).
     bool LoadGameScene() { return world_->LoadBuildList() && world_->LoadSceneNow("Game"); }
+
+    // Button clicks heard from the game scene's sound manager since the previous call.
+    int Clicks() {
+        int clicks = 0;
+        for (const auto& sound : world_->GetSystem<engine::AudioSystem>().headless()->TakePlayed())
+            clicks += sound.source == "SoundManager/ButtonClick";
+        return clicks;
+    }
 
     // A finger on the widget at a path under the canvas, as the player taps it.
     void Tap(std::string_view pathUnderCanvas) {
