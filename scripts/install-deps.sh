@@ -9,6 +9,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev libstb-dev
   libsdl2-dev libepoxy-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
+  python3
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the game's design-time templates: ten levels, the player cars and the traffic cars.
 
-Usage: tools/make_content.py [assets folder]   (default: assets/ of this repository)
+Usage: tools/make_content.py [--check] [assets folder]   (default: assets/ of this repository)
+       --check writes nothing and fails when a committed file differs from what it would write.
 
 Writes Resources/Levels/Level0..9.json, Resources/Cars/Car0..5.json and Resources/Traffic/*.json.
 Every layout comes from a fixed seed, so running it again reproduces the committed files byte for
@@ -615,23 +616,41 @@ def dump(value, indent=0):
     return json.dumps(value)
 
 
-def write(root, relative, value):
-    path = os.path.join(root, "Resources", relative + ".json")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(dump(value) + "\n")
+def templates():
+    for i in range(len(LEVELS)):
+        yield "Levels/Level%d" % i, level(i)
+    for i in range(len(CARS)):
+        yield "Cars/Car%d" % i, car(i)
+    for spec in TRAFFIC:
+        yield "Traffic/" + spec[0], traffic(spec)
 
 
 def main():
+    args = sys.argv[1:]
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
     here = os.path.dirname(os.path.abspath(__file__))
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets")
-    for i in range(len(LEVELS)):
-        write(root, "Levels/Level%d" % i, level(i))
-    for i in range(len(CARS)):
-        write(root, "Cars/Car%d" % i, car(i))
-    for spec in TRAFFIC:
-        write(root, "Traffic/" + spec[0], traffic(spec))
+    root = args[0] if args else os.path.join(here, "..", "assets")
+    stale = []
+    for relative, value in templates():
+        path = os.path.join(root, "Resources", relative + ".json")
+        text = dump(value) + "\n"
+        if check:
+            try:
+                with open(path, encoding="utf-8") as f:
+                    if f.read() == text:
+                        continue
+            except OSError:
+                pass
+            stale.append(relative)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+    for relative in stale:
+        print("%s differs from what tools/make_content.py writes" % relative)
+    return 1 if stale else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
