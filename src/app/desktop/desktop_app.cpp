@@ -173,7 +173,29 @@ const char* DesktopOptions::Usage() {
     return "[--width W] [--height H] [--fullscreen] [--frames N] [--screenshot FILE.png]";
 }
 
-int RunDesktop(const DesktopOptions& options, engine::World& world) {
+struct DesktopWindow::State {
+    engine::World& world;
+    Window window;
+    SceneRenderer scene;
+    UiRenderer ui;
+    PointerRouter pointers;
+    int width = 0, height = 0;
+    glm::vec2 toPixels{1.f};  // window coordinates to drawable pixels (high-density screens)
+
+    explicit State(engine::World& w) : world(w) {}
+    // Keeps the screen size that the UI lays out for, and the pointer scale, up to date.
+    void Measure() {
+        int ww = 0, wh = 0;
+        SDL_GL_GetDrawableSize(window.window, &width, &height);
+        SDL_GetWindowSize(window.window, &ww, &wh);
+        engine::App::Get().setScreenSize(width, height);
+        toPixels = {ww > 0 ? static_cast<float>(width) / ww : 1.f,
+                    wh > 0 ? static_cast<float>(height) / wh : 1.f};
+    }
+};
+
+std::unique_ptr<DesktopWindow> DesktopWindow::Open(const DesktopOptions& options,
+                                                   engine::World& world) {
     const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (!started || !OnScreen()) {
         std::fprintf(stderr,
@@ -181,130 +203,145 @@ int RunDesktop(const DesktopOptions& options, engine::World& world) {
                      "under a virtual display (xvfb-run curbside)\n",
                      started ? "only an off-screen video driver" : SDL_GetError());
         if (started) SDL_Quit();
-        return 1;
+        return nullptr;
     }
-    int result = 0;
-    {
-        Window window;
-        SceneRenderer scene;
-        UiRenderer ui;
-        if (!window.Open(options)) {
-            std::fprintf(stderr, "curbside: cannot open an OpenGL 3.3 or ES 3.0 window: %s\n",
-                         SDL_GetError());
-            result = 1;
-        } else if (!scene.Init() ||
-                   !ui.Init(engine::Resources::AssetPath("Fonts/DejaVuSans.ttf").string())) {
-            result = 1;
-        }
-        if (result) {
-            SDL_Quit();
-            return result;
-        }
-        SDL_GL_SetSwapInterval(1);
-        engine::Log::Info(std::string("Desktop window on ") + SDL_GetCurrentVideoDriver() +
-                          ", renderer " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
-                          ", " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-        world.GetSystem<engine::AudioSystem>().SetBackend(std::make_unique<SdlAudioBackend>());
-        platform::Haptics::SetBackend(std::make_unique<SdlHapticsBackend>());
-
-        PointerRouter pointers;
-        engine::UISystem& widgets = world.GetSystem<engine::UISystem>();
-        engine::App& app = engine::App::Get();
-        Clock::time_point last = Clock::now();
-        const Clock::time_point loopStart = last;
-        double firstFrameMs = -1.0;
-        long frame = 0;
-        bool running = true;
-        while (running) {
-            int w = 0, h = 0, ww = 0, wh = 0;
-            SDL_GL_GetDrawableSize(window.window, &w, &h);
-            SDL_GetWindowSize(window.window, &ww, &wh);
-            app.setScreenSize(w, h);
-            const glm::vec2 screen(w, h);
-            // Window coordinates to drawable pixels (they differ on high-density screens).
-            const glm::vec2 toPixels(ww > 0 ? static_cast<float>(w) / ww : 1.f,
-                                     wh > 0 ? static_cast<float>(h) / wh : 1.f);
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-                switch (e.type) {
-                    case SDL_QUIT:
-                        running = false;
-                        break;
-                    case SDL_WINDOWEVENT:
-                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-                            world.ApplicationFocus(true);
-                        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                            world.ApplicationFocus(false);
-                        break;
-                    case SDL_MOUSEBUTTONDOWN:
-                    case SDL_MOUSEBUTTONUP:
-                        if (e.button.which == SDL_TOUCH_MOUSEID ||
-                            e.button.button != SDL_BUTTON_LEFT)
-                            break;
-                        if (e.type == SDL_MOUSEBUTTONDOWN)
-                            pointers.Press(widgets, 0, glm::vec2(e.button.x, e.button.y) * toPixels,
-                                           screen);
-                        else
-                            pointers.Release(widgets, 0,
-                                             glm::vec2(e.button.x, e.button.y) * toPixels);
-                        break;
-                    case SDL_MOUSEMOTION:
-                        if (e.motion.which != SDL_TOUCH_MOUSEID)
-                            pointers.Move(widgets, 0, glm::vec2(e.motion.x, e.motion.y) * toPixels);
-                        break;
-                    case SDL_FINGERDOWN:
-                    case SDL_FINGERMOTION:
-                    case SDL_FINGERUP: {
-                        const int id = pointers.FingerId(e.tfinger.fingerId);
-                        const glm::vec2 p = glm::vec2(e.tfinger.x, e.tfinger.y) * screen;
-                        if (e.type == SDL_FINGERDOWN) pointers.Press(widgets, id, p, screen);
-                        if (e.type == SDL_FINGERMOTION) pointers.Move(widgets, id, p);
-                        if (e.type == SDL_FINGERUP) {
-                            pointers.Release(widgets, id, p);
-                            pointers.ForgetFinger(e.tfinger.fingerId);
-                        }
-                        break;
-                    }
-                    default:
-                        break;
-                }
-            }
-            if (!running) break;
-
-            const Clock::time_point now = Clock::now();
-            const double dt =
-                options.frames > 0 ? kFixedDt : std::min(Seconds(now - last), kLongestFrame);
-            last = now;
-            world.Tick(dt);
-
-            scene.Draw(world, w, h);
-            ui.Begin(w, h);
-            ui.DrawWidgets(world);
-            AdOverlay::Draw(ui, screen);
-            ui.Flush();
-            ++frame;
-            if (firstFrameMs < 0) {
-                glFinish();
-                firstFrameMs = Seconds(Clock::now() - kProcessStart) * 1000.0;
-            }
-            if (options.frames > 0 && frame >= options.frames) {
-                if (!options.screenshot.empty()) WriteScreenshot(options.screenshot, w, h);
-                running = false;
-            }
-            SDL_GL_SwapWindow(window.window);
-        }
-        const double loopSeconds = Seconds(Clock::now() - loopStart);
-        std::printf(
-            "Desktop: %ld frames in %.2f s (%.1f fps); first frame %.0f ms after start; peak "
-            "memory %.0f MB\n",
-            frame, loopSeconds, loopSeconds > 0 ? frame / loopSeconds : 0.0, firstFrameMs,
-            PeakMegabytes());
-        // The device backends go before SDL does.
-        world.GetSystem<engine::AudioSystem>().SetBackend(
-            std::make_unique<engine::HeadlessAudioBackend>());
-        platform::Haptics::SetBackend(nullptr);
+    auto state = std::make_unique<State>(world);
+    if (!state->window.Open(options)) {
+        std::fprintf(stderr, "curbside: cannot open an OpenGL 3.3 or ES 3.0 window: %s\n",
+                     SDL_GetError());
+        state.reset();
+        SDL_Quit();
+        return nullptr;
     }
+    if (!state->scene.Init() ||
+        !state->ui.Init(engine::Resources::AssetPath("Fonts/DejaVuSans.ttf").string())) {
+        std::fprintf(stderr, "curbside: the renderer's shaders do not build (see the log)\n");
+        state.reset();
+        SDL_Quit();
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(1);
+    engine::Log::Info(std::string("Desktop window on ") + SDL_GetCurrentVideoDriver() +
+                      ", renderer " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
+                      ", " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    world.GetSystem<engine::AudioSystem>().SetBackend(std::make_unique<SdlAudioBackend>());
+    platform::Haptics::SetBackend(std::make_unique<SdlHapticsBackend>());
+    state->Measure();
+    return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(state)));
+}
+
+DesktopWindow::DesktopWindow(std::unique_ptr<State> state) : s_(std::move(state)) {}
+
+DesktopWindow::~DesktopWindow() {
+    // The device backends go before SDL does.
+    s_->world.GetSystem<engine::AudioSystem>().SetBackend(
+        std::make_unique<engine::HeadlessAudioBackend>());
+    platform::Haptics::SetBackend(nullptr);
+    s_.reset();
     SDL_Quit();
+}
+
+bool DesktopWindow::HandleEvents() {
+    s_->Measure();
+    engine::UISystem& widgets = s_->world.GetSystem<engine::UISystem>();
+    PointerRouter& pointers = s_->pointers;
+    const glm::vec2 screen(s_->width, s_->height);
+    const glm::vec2 toPixels = s_->toPixels;
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    s_->world.ApplicationFocus(true);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s_->world.ApplicationFocus(false);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
+                const glm::vec2 p = glm::vec2(e.button.x, e.button.y) * toPixels;
+                if (e.type == SDL_MOUSEBUTTONDOWN)
+                    pointers.Press(widgets, 0, p, screen);
+                else
+                    pointers.Release(widgets, 0, p);
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    pointers.Move(widgets, 0, glm::vec2(e.motion.x, e.motion.y) * toPixels);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                const int id = pointers.FingerId(e.tfinger.fingerId);
+                const glm::vec2 p = glm::vec2(e.tfinger.x, e.tfinger.y) * screen;
+                if (e.type == SDL_FINGERDOWN) pointers.Press(widgets, id, p, screen);
+                if (e.type == SDL_FINGERMOTION) pointers.Move(widgets, id, p);
+                if (e.type == SDL_FINGERUP) {
+                    pointers.Release(widgets, id, p);
+                    pointers.ForgetFinger(e.tfinger.fingerId);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return open;
+}
+
+void DesktopWindow::Draw() {
+    const int w = s_->width, h = s_->height;
+    s_->scene.Draw(s_->world, w, h);
+    s_->ui.Begin(w, h);
+    s_->ui.DrawWidgets(s_->world);
+    AdOverlay::Draw(s_->ui, glm::vec2(w, h));
+    s_->ui.Flush();
+}
+
+void DesktopWindow::Present() {
+    Draw();
+    SDL_GL_SwapWindow(s_->window.window);
+}
+
+bool DesktopWindow::Screenshot(const std::string& file) {
+    // What a swap leaves in the back buffer is undefined: draw the frame again to read it.
+    Draw();
+    return WriteScreenshot(file, s_->width, s_->height);
+}
+
+int RunDesktop(const DesktopOptions& options, engine::World& world) {
+    std::unique_ptr<DesktopWindow> window = DesktopWindow::Open(options, world);
+    if (!window) return 1;
+    Clock::time_point last = Clock::now();
+    const Clock::time_point loopStart = last;
+    double firstFrameMs = -1.0;
+    long frame = 0;
+    while (window->HandleEvents()) {
+        const Clock::time_point now = Clock::now();
+        const double dt =
+            options.frames > 0 ? kFixedDt : std::min(Seconds(now - last), kLongestFrame);
+        last = now;
+        world.Tick(dt);
+        window->Present();
+        ++frame;
+        if (firstFrameMs < 0) firstFrameMs = Seconds(Clock::now() - kProcessStart) * 1000.0;
+        if (options.frames > 0 && frame >= options.frames) {
+            if (!options.screenshot.empty()) window->Screenshot(options.screenshot);
+            break;
+        }
+    }
+    const double loopSeconds = Seconds(Clock::now() - loopStart);
+    std::printf(
+        "Desktop: %ld frames in %.2f s (%.1f fps); first frame %.0f ms after start; peak memory "
+        "%.0f MB\n",
+        frame, loopSeconds, loopSeconds > 0 ? frame / loopSeconds : 0.0, firstFrameMs,
+        PeakMegabytes());
+    window.reset();
     return engine::Log::ErrorCount() ? 1 : 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,36 @@ struct DesktopOptions {
     static const char* Usage();
 };
 
+// A window that shows one world and feeds it the player's input: the mouse and touch fingers
+// into its widgets (or the simulated ads over them), window focus into its focus notifications.
+// While open, the world's sound goes to the sound card and haptics to a controller's rumble.
+class DesktopWindow {
+  public:
+    // The window, or null after one line on standard error that says why (no display, or no
+    // OpenGL 3.3 / ES 3.0).
+    static std::unique_ptr<DesktopWindow> Open(const DesktopOptions& options, engine::World& world);
+    ~DesktopWindow();  // the world gets back its headless sound and haptics
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    // Takes the window's events since the last call; false once the player closed it.
+    bool HandleEvents();
+    // Draws the world as it stands and shows it.
+    void Present();
+    // Draws the world as it stands into a PNG file (the window's size); false after an error
+    // line.
+    bool Screenshot(const std::string& file);
+
+  private:
+    struct State;
+    explicit DesktopWindow(std::unique_ptr<State> state);
+    void Draw();
+    std::unique_ptr<State> s_;
+};
+
 // Opens the window and plays `world` (its first scene already loaded) until the window closes
-// or the frames are done; quitting the world is left to the caller. Without a display it says so
-// in one line and returns 1.
+// or the frames are done; quitting the world is left to the caller. Prints the run's figures.
+// Returns 1 when no window could be opened.
 int RunDesktop(const DesktopOptions& options, engine::World& world);
 
 }  // namespace app
