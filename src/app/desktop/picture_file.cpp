@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/net/image.h"
+#include "engine/net/picture.h"
 #include "engine/resources.h"
 
 namespace app {
@@ -16,14 +16,14 @@ std::optional<Picture> LoadPictureAsset(const std::string& path, std::string& er
     }
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    std::optional<engine::Image> image = engine::Image::Decode(bytes.str(), error);
+    std::optional<engine::Picture> image = engine::Picture::Decode(bytes.str(), error);
     if (!image || image->empty()) return std::nullopt;
     return Picture{image->width(), image->height(), image->pixels()};
 }
 
 bool WritePng(const std::string& file, Picture picture) {
     const std::string png =
-        engine::Image(picture.width, picture.height, std::move(picture.rgba)).EncodePng();
+        engine::Picture(picture.width, picture.height, std::move(picture.rgba)).EncodePng();
     if (png.empty()) return false;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(png.data(), static_cast<std::streamsize>(png.size()));

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-// Kept apart from the widget code: the engine has two classes named engine::Image (the decoded
-// picture and the UI widget), which cannot meet in one source file.
 namespace app {
 
 struct Picture {

@@ -1,4 +1,4 @@
-#include "engine/net/image.h"
+#include "engine/net/picture.h"
 
 #include <climits>
 #include <cstring>
@@ -27,7 +27,7 @@
 
 namespace engine {
 
-Image::Image(int width, int height, std::vector<uint8_t> rgba) {
+Picture::Picture(int width, int height, std::vector<uint8_t> rgba) {
     if (width <= 0 || height <= 0 ||
         rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
         return;
@@ -37,8 +37,8 @@ Image::Image(int width, int height, std::vector<uint8_t> rgba) {
     pixels_ = std::move(rgba);
 }
 
-std::optional<Image> Image::Decode(std::string_view bytes, std::string& error,
-                                   const ImageLimits& limits) {
+std::optional<Picture> Picture::Decode(std::string_view bytes, std::string& error,
+                                   const PictureLimits& limits) {
     if (bytes.empty()) {
         error = "image is empty";
         return std::nullopt;
@@ -68,10 +68,10 @@ std::optional<Image> Image::Decode(std::string_view bytes, std::string& error,
     }
     std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     stbi_image_free(pixels);
-    return Image(w, h, std::move(rgba));
+    return Picture(w, h, std::move(rgba));
 }
 
-std::string Image::EncodePng() const {
+std::string Picture::EncodePng() const {
     std::string png;
     if (empty()) return png;
     auto append = [](void* context, void* data, int size) {

@@ -2,14 +2,14 @@
 
 #include <optional>
 
-#include "engine/net/image.h"
+#include "engine/net/picture.h"
 
 namespace game {
 
 bool CrossPromotionPicture::Decode(std::string_view bytes, int& width, int& height,
                                    std::string* png, std::string& error) {
-    const std::optional<engine::Image> image =
-        engine::Image::Decode(bytes, error, {MaxFileBytes, MaxDimension, MaxDimension});
+    const std::optional<engine::Picture> image =
+        engine::Picture::Decode(bytes, error, {MaxFileBytes, MaxDimension, MaxDimension});
     if (!image) return false;
     if (png) {
         *png = image->EncodePng();

@@ -7,8 +7,7 @@
 namespace game {
 
 // Cross-promotion pictures taken from outside (a download or the cache), decoded within bounds
-// on their bytes and dimensions. Kept out of the manager's source because the decoder's picture
-// type and the image widget share a name.
+// on their bytes and dimensions.
 class CrossPromotionPicture {
   public:
     static constexpr size_t MaxFileBytes = 4u << 20;

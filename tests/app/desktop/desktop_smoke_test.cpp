@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/net/image.h"
+#include "engine/net/picture.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -112,7 +112,7 @@ TEST_P(DesktopSmoke, DrawsWhatThePlayerShouldSee) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     std::string error;
-    const std::optional<engine::Image> image = engine::Image::Decode(bytes.str(), error);
+    const std::optional<engine::Picture> image = engine::Picture::Decode(bytes.str(), error);
     ASSERT_TRUE(image) << error;
     ASSERT_EQ(image->width(), 540);
     ASSERT_EQ(image->height(), 960);
@@ -150,23 +150,31 @@ TEST_P(DesktopSmoke, DrawsWhatThePlayerShouldSee) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, DesktopSmoke,
-    testing::Values(SmokeCase{"Splash",
-                              false,
-                              10,
-                              {{"background", 0.f, 0.f, 1.f, 0.25f,
-                                [](const Rgb& c) { return Near(c, 33, 38, 56); }, 0.95},
-                               {"yellow title", 0.2f, 0.35f, 0.8f, 0.45f,
-                                [](const Rgb& c) { return Near(c, 255, 212, 51, 30); }, 0.03},
-                               {"loading label text", 0.3f, 0.74f, 0.7f, 0.775f, White, 0.03}}},
-                    SmokeCase{
-                        "Street",
-                        true,
-                        30,
-                        {{"road", 0.1f, 0.45f, 0.9f, 0.7f, Asphalt, 0.2},
-                         {"red car", 0.4f, 0.5f, 0.6f, 0.62f, CarRed, 0.5},
-                         {"level label text", 0.31f, 0.035f, 0.69f, 0.09f, White, 0.015},
-                         {"level label badge", 0.31f, 0.035f, 0.69f, 0.09f,
-                          [](const Rgb& c) { return c.r < 60 && c.g < 60 && c.b < 70; }, 0.4}}}),
+    testing::Values(
+        SmokeCase{"Splash",
+                  false,
+                  10,
+                  {{"background", 0.f, 0.f, 1.f, 0.25f,
+                    [](const Rgb& c) { return Near(c, 33, 38, 56); }, 0.95},
+                   {"yellow title", 0.2f, 0.35f, 0.8f, 0.45f,
+                    [](const Rgb& c) { return Near(c, 255, 212, 51, 30); }, 0.03},
+                   {"loading label text", 0.3f, 0.74f, 0.7f, 0.775f, White, 0.03}}},
+        SmokeCase{"Street",
+                  true,
+                  30,
+                  {{"road", 0.1f, 0.45f, 0.9f, 0.7f, Asphalt, 0.2},
+                   {"red car", 0.4f, 0.5f, 0.6f, 0.62f, CarRed, 0.5},
+                   {"level label text", 0.31f, 0.035f, 0.69f, 0.09f, White, 0.015},
+                   {"level label badge", 0.31f, 0.035f, 0.69f, 0.09f,
+                    [](const Rgb& c) { return c.r < 60 && c.g < 60 && c.b < 70; }, 0.4}}},
+        // Past the splash screen's timer: level 1 waiting for the first press.
+        SmokeCase{"GameLevel1",
+                  false,
+                  620,
+                  {{"road", 0.3f, 0.05f, 0.7f, 0.4f, Asphalt, 0.3},
+                   {"car", 0.45f, 0.43f, 0.55f, 0.53f, CarRed, 0.08},
+                   {"level label text", 0.24f, 0.22f, 0.76f, 0.285f,
+                    [](const Rgb& c) { return c.r > 200 && c.g > 160 && c.b < 110; }, 0.02}}}),
     [](const testing::TestParamInfo<SmokeCase>& info) { return info.param.name; });
 
 TEST(DesktopWithoutDisplay, SaysSoInOneLineAndPointsToHeadless) {

@@ -1,13 +1,13 @@
-#include "engine/net/image.h"
+#include "engine/net/picture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using engine::Image;
-using engine::ImageLimits;
+using engine::Picture;
+using engine::PictureLimits;
 
-Image Gradient(int w, int h) {
+Picture Gradient(int w, int h) {
     std::vector<uint8_t> rgba;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -15,30 +15,30 @@ Image Gradient(int w, int h) {
                                      static_cast<uint8_t>(x + y), static_cast<uint8_t>(255 - x)});
         }
     }
-    return Image(w, h, std::move(rgba));
+    return Picture(w, h, std::move(rgba));
 }
 
-TEST(ImageTest, PngRoundTripKeepsEveryPixel) {
-    Image original = Gradient(5, 3);
+TEST(PictureTest, PngRoundTripKeepsEveryPixel) {
+    Picture original = Gradient(5, 3);
     ASSERT_FALSE(original.empty());
     std::string png = original.EncodePng();
     ASSERT_EQ(png.substr(1, 3), "PNG");
 
     std::string error;
-    auto decoded = Image::Decode(png, error);
+    auto decoded = Picture::Decode(png, error);
     ASSERT_TRUE(decoded) << error;
     EXPECT_EQ(decoded->width(), 5);
     EXPECT_EQ(decoded->height(), 3);
     EXPECT_EQ(decoded->pixels(), original.pixels());
 }
 
-TEST(ImageTest, PixelBufferOfTheWrongSizeGivesAnEmptyImage) {
-    EXPECT_TRUE(Image(2, 2, std::vector<uint8_t>(15)).empty());
-    EXPECT_TRUE(Image(0, 2, {}).empty());
-    EXPECT_TRUE(Image().EncodePng().empty());
+TEST(PictureTest, PixelBufferOfTheWrongSizeGivesAnEmptyImage) {
+    EXPECT_TRUE(Picture(2, 2, std::vector<uint8_t>(15)).empty());
+    EXPECT_TRUE(Picture(0, 2, {}).empty());
+    EXPECT_TRUE(Picture().EncodePng().empty());
 }
 
-TEST(ImageTest, BadInputIsRefusedWithAReason) {
+TEST(PictureTest, BadInputIsRefusedWithAReason) {
     const std::string png = Gradient(32, 8).EncodePng();
     const std::string wide = Gradient(5000, 1).EncodePng();  // past the default 4096
     // A bitmap header: a real format, but not one we accept.
@@ -49,7 +49,7 @@ TEST(ImageTest, BadInputIsRefusedWithAReason) {
     struct Case {
         const char* name;
         std::string bytes;
-        ImageLimits limits;
+        PictureLimits limits;
         const char* reason;
     };
     const Case cases[] = {
@@ -66,7 +66,7 @@ TEST(ImageTest, BadInputIsRefusedWithAReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        EXPECT_FALSE(Image::Decode(c.bytes, error, c.limits));
+        EXPECT_FALSE(Picture::Decode(c.bytes, error, c.limits));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }
