@@ -46,12 +46,16 @@ constexpr float kRoom = 1.f;
 constexpr float kTimeRoom = 0.3f;
 // How far ahead in time the player looks.
 constexpr float kHorizon = 6.f;
-// Half the width of a traffic car, as the lanes are drawn.
+// Half a lane's width, which a traffic car keeps within.
 constexpr float kLaneHalfWidth = 2.5f;
-// The lane routine's spacing of spawns (the level loader's): 2.5 s apart, j x 0.05 along the lane.
+// The level loader's traffic: three cars per lane, spawned 2.5 s apart at j x 0.05 of the lane,
+// driving 10 units per second.
 constexpr float kSpawnSeconds = 2.5f;
 constexpr float kSpawnOffset = 0.05f;
 constexpr int kCarsPerLane = 3;
+constexpr float kTrafficSpeed = 10.f;
+// A car not spawned yet may be the longest model (the bus).
+constexpr float kLongestTrafficHalfLength = 4.5f;
 
 const engine::Collider* VolumeOf(const GameObject& root, const char* tag) {
     if (tag == nullptr || root.CompareTag(tag))
@@ -193,7 +197,7 @@ class CarefulPlayer {
             for (int loop = 0; loop < 3; ++loop)
                 out.push_back({delay + from + loop * period, delay + to + loop * period});
         };
-        float speed = 10.f, halfLength = 2.f;
+        float speed = kTrafficSpeed, halfLength = 2.f;
         for (const auto& carRef : loader._instantiatedAiSpawnCars) {
             GameObject* car = carRef.get();
             auto* a = car ? car->GetComponent<engine::SplineAnimator>() : nullptr;
@@ -205,12 +209,11 @@ class CarefulPlayer {
             speed = a->IsPlaying() && a->duration() > 0.f ? c.laneLength / a->duration() : 0.f;
             add(a->normalizedTime() * c.laneLength, speed, halfLength, 0.f);
         }
-        // Cars of this lane not spawned yet start playing at their spawn time; a longer model
-        // than the ones seen so far is allowed for.
+        // Cars of this lane not spawned yet start playing at their spawn time.
         const double since = c.firstSpawn < 0 ? 0.0 : world_.time() - c.firstSpawn;
         for (int j = spawned; j < kCarsPerLane; ++j) {
             const float delay = std::max(0.f, static_cast<float>(j * kSpawnSeconds - since));
-            add(j * kSpawnOffset * c.laneLength, 10.f, std::max(halfLength, 4.5f), delay);
+            add(j * kSpawnOffset * c.laneLength, kTrafficSpeed, kLongestTrafficHalfLength, delay);
         }
         return out;
     }
