@@ -593,27 +593,28 @@ def traffic(spec):
 # Output: two-space JSON with short lists (vectors, knots) on one line.
 
 
-def dump(value, indent=0):
-    pad = "  " * indent
+def flat(value):
+    """The value on one line."""
     if isinstance(value, dict):
-        if not value:
-            return "{}"
-        inner = ",\n".join('%s  %s: %s' % (pad, json.dumps(k), dump(v, indent + 1))
-                           for k, v in value.items())
-        flat = "{" + ", ".join("%s: %s" % (json.dumps(k), dump(v)) for k, v in value.items()) + "}"
-        if len(flat) + len(pad) <= 100 and "\n" not in flat:
-            return flat
-        return "{\n" + inner + "\n" + pad + "}"
+        return "{" + ", ".join("%s: %s" % (json.dumps(k), flat(v)) for k, v in value.items()) + "}"
     if isinstance(value, list):
-        if all(not isinstance(v, (dict, list)) for v in value):
-            return "[" + ", ".join(dump(v) for v in value) + "]"
-        flat = "[" + ", ".join(dump(v) for v in value) + "]"
-        if len(flat) + len(pad) <= 100 and "\n" not in flat:
-            return flat
-        return "[\n" + ",\n".join(pad + "  " + dump(v, indent + 1) for v in value) + "\n" + pad + "]"
+        return "[" + ", ".join(flat(v) for v in value) + "]"
     if isinstance(value, float):
         return json.dumps(int(value)) if value == int(value) and abs(value) < 1e9 else repr(value)
     return json.dumps(value)
+
+
+def dump(value, indent=0):
+    pad = "  " * indent
+    one_line = flat(value)
+    if not isinstance(value, (dict, list)) or len(one_line) + len(pad) <= 100 or (
+            isinstance(value, list) and all(not isinstance(v, (dict, list)) for v in value)):
+        return one_line
+    if isinstance(value, dict):
+        inner = ",\n".join("%s  %s: %s" % (pad, json.dumps(k), dump(v, indent + 1))
+                           for k, v in value.items())
+        return "{\n" + inner + "\n" + pad + "}"
+    return "[\n" + ",\n".join(pad + "  " + dump(v, indent + 1) for v in value) + "\n" + pad + "]"
 
 
 def templates():
