@@ -85,6 +85,14 @@ Json Traffic() {
     return cars;
 }
 
+// The player's car in the level: its template's object name ("Car2").
+Json PlayerCar() {
+    game::LevelManager* manager = game::LevelManager::Instance.get();
+    engine::GameObject* car = manager ? manager->instantiatedCar.get() : nullptr;
+    if (!car) return nullptr;
+    return {{"name", car->name()}, {"path", car->path()}, {"active", car->activeInHierarchy()}};
+}
+
 Json PassengerState() {
     game::Passenger* passenger = game::Passenger::Instance.get();
     if (!passenger) return nullptr;
@@ -112,8 +120,8 @@ Json Ads() {
     Json banners = Json::array();
     for (const auto& b : platform::AdNetwork::Get().bannerViews()) {
         bannerVisible = bannerVisible || (b.loaded && b.visible);
-        banners.push_back(
-            {{"id", b.id}, {"adUnitId", b.adUnitId}, {"loaded", b.loaded}, {"visible", b.visible}});
+        // Not the view's id: the network's handles count on across launches of one process.
+        banners.push_back({{"adUnitId", b.adUnitId}, {"loaded", b.loaded}, {"visible", b.visible}});
     }
     j["bannerVisible"] = bannerVisible;
     j["banners"] = std::move(banners);
@@ -151,6 +159,7 @@ Json GameStateJson::Capture(AppSession& session) {
         gm ? Json(gm->currentState == game::GameState::GameResume ? "GameResume" : "GamePause")
            : Json(nullptr);
     s["level"] = RunController();
+    s["car"] = PlayerCar();
 
     Json panels = Json::array();
     world.ForEachRoot([&](engine::GameObject& root) { CollectPanels(root, panels); });

@@ -94,12 +94,19 @@ std::string WarningsSince(size_t from) {
     return text;
 }
 
-void CollectNamed(engine::GameObject& o, std::string_view name, bool includeInactive,
-                  std::vector<engine::GameObject*>& out) {
+// Objects whose path ends with `spec` ("Switch", "Music/Switch").
+void CollectMatching(engine::GameObject& o, std::string_view spec, std::string_view name,
+                     bool includeInactive, std::vector<engine::GameObject*>& out) {
     if (!includeInactive && !o.activeInHierarchy()) return;
-    if (o.name() == name) out.push_back(&o);
+    if (o.name() == name) {
+        const std::string path = o.path();
+        if (path.size() == spec.size() || (path.size() > spec.size() && path.ends_with(spec) &&
+                                           path[path.size() - spec.size() - 1] == '/')) {
+            out.push_back(&o);
+        }
+    }
     for (const auto& child : o.children())
-        CollectNamed(*child, name, includeInactive, out);
+        CollectMatching(*child, spec, name, includeInactive, out);
 }
 
 }  // namespace
@@ -245,8 +252,18 @@ ScriptDriver::Json ScriptDriver::WaitFor(const Command& c) {
          " s (" + error + ")");
 }
 
+void ScriptDriver::RequireScreenUncovered() const {
+    // A full-screen ad or the consent form lies over the game: the finger reaches neither.
+    if (const auto ad = platform::AdNetwork::Get().shownAd())
+        Fail(std::string("a full-screen ad (") + platform::AdFormatName(ad->format) +
+             ") covers the screen; answer it with `ad`");
+    if (platform::AdNetwork::Get().consent().formShowing())
+        Fail("the consent form covers the screen; answer it with `consent`");
+}
+
 ScriptDriver::Json ScriptDriver::Hold(const Command& c, bool press) {
     (void)c;
+    if (press) RequireScreenUncovered();
     engine::World& world = session_.world();
     engine::HoldArea* area = FindHoldArea(world);
     if (!area) Fail("no active hold area");
@@ -266,12 +283,14 @@ ScriptDriver::Json ScriptDriver::Click(const Command& c) {
     if (!target) Fail(error);
     auto* selectable = target->GetComponent<engine::Selectable>();
     if (!selectable) Fail("'" + target->path() + "' is neither a button nor a slider");
+    RequireScreenUncovered();
+    const bool interactable = selectable->IsInteractable();
     const size_t logFrom = engine::Log::Captured().size();
     if (!session_.world().GetSystem<engine::UISystem>().Click(*target))
         Fail(WarningsSince(logFrom));
     Json j = Clock();
     j["target"] = target->path();
-    j["interactable"] = selectable->IsInteractable();
+    j["interactable"] = interactable;
     if (auto* slider = target->GetComponent<engine::Slider>()) j["value"] = slider->value();
     return j;
 }
@@ -287,6 +306,7 @@ ScriptDriver::Json ScriptDriver::Slide(const Command& c) {
     auto* slider = target->GetComponent<engine::Slider>();
     if (!slider) Fail("'" + target->path() + "' is not a slider");
     if (!slider->IsInteractable()) Fail("the slider '" + target->path() + "' is not interactable");
+    RequireScreenUncovered();
     slider->setValue(value);
     Json j = Clock();
     j["target"] = target->path();
@@ -471,20 +491,17 @@ engine::GameObject* ScriptDriver::Resolve(const std::string& spec, bool includeI
                                           std::string& error) {
     engine::World& world = session_.world();
     if (engine::GameObject* o = world.Find(spec, includeInactive)) return o;
-    if (spec.find('/') != std::string::npos) {
-        error = "no " + std::string(includeInactive ? "" : "active ") + "object at '" + spec + "'";
-        return nullptr;
-    }
+    const std::string_view name = std::string_view(spec).substr(spec.rfind('/') + 1);
     std::vector<engine::GameObject*> named;
-    world.ForEachRoot(
-        [&](engine::GameObject& root) { CollectNamed(root, spec, includeInactive, named); });
+    world.ForEachRoot([&](engine::GameObject& root) {
+        CollectMatching(root, spec, name, includeInactive, named);
+    });
     if (named.size() == 1) return named.front();
     if (named.empty()) {
-        error =
-            "no " + std::string(includeInactive ? "" : "active ") + "object named '" + spec + "'";
+        error = "no " + std::string(includeInactive ? "" : "active ") + "object at '" + spec + "'";
     } else {
-        error = "the name '" + spec + "' is not unique (" + named.front()->path() + ", " +
-                named[1]->path() + (named.size() > 2 ? ", ..." : "") + ")";
+        error = "'" + spec + "' is not unique (" + named.front()->path() + ", " + named[1]->path() +
+                (named.size() > 2 ? ", ..." : "") + ")";
     }
     return nullptr;
 }

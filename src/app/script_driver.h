@@ -62,9 +62,12 @@ class ScriptDriver {
     Json LogLines(const Command& c);
     Json Call(const Command& c);
 
-    // An object by path from a scene root or by a name that only one object has.
+    // An object by path from a scene root, or by the end of its path (a name, or names joined
+    // by /) when only one object has it.
     engine::GameObject* Resolve(const std::string& spec, bool includeInactive, std::string& error);
     Json Clock() const;
+    // Fails while a full-screen ad or the consent form is up.
+    void RequireScreenUncovered() const;
 
     AppSession& session_;
     std::ostream& out_;

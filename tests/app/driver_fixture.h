@@ -28,12 +28,14 @@ class DriverTest : public ::testing::Test {
         engine::Log::ClearCaptured();
     }
 
-    // Starts the app on `assets` (empty: the shipped content) in this test's data folder.
-    void Launch(const std::filesystem::path& assets = {}, uint64_t seed = 1) {
+    // Starts the app on `assets` (empty: the shipped content) in `data` (empty: this test's
+    // data folder).
+    void Launch(const std::filesystem::path& assets = {}, uint64_t seed = 1,
+                const std::filesystem::path& data = {}) {
         driver_.reset();
         session_.reset();
         app::AppSession::Settings s;
-        s.dataDir = data_.path();
+        s.dataDir = data.empty() ? data_.path() : data;
         s.assetsDir = assets;
         s.seed = seed;
         session_ = std::make_unique<app::AppSession>(s);

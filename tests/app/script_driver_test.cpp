@@ -240,7 +240,7 @@ const BadCommand kBadCommands[] = {
     {"StepWithoutCount", "step", "usage: step"},
     {"WaitNegative", "wait -1", "seconds"},
     {"ClickMissingObject", "click Canvas/Nope", "no active object at 'Canvas/Nope'"},
-    {"ClickInactiveObject", "click Close", "no active object named 'Close'"},
+    {"ClickInactiveObject", "click Close", "no active object at 'Close'"},
     {"ClickNotAWidget", "click Probe", "neither a button nor a slider"},
     {"SlideNotASlider", "slide AddButton 0.5", "not a slider"},
     {"SlideNotANumber", "slide Volume loud", "needs a number"},
