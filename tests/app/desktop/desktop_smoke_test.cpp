@@ -1,7 +1,6 @@
 // The desktop build as a player gets it: a real window in a virtual display (Xvfb with Mesa's
 // software renderer), a short run, and a look at the picture it leaves.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,38 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop/virtual_display.h"
 #include "engine/net/picture.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using desktop_test::HaveVirtualDisplay;
+using desktop_test::Shell;
 
 struct Rgb {
     int r, g, b;
 };
-
-struct Result {
-    int status = -1;
-    std::string output;
-};
-
-// Runs `command` through the shell (words of our own making), with its output.
-Result Shell(const std::string& command) {
-    Result r;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, pipe))
-        r.output.append(buf, n);
-    const int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-bool HaveVirtualDisplay() {
-    return Shell("command -v xvfb-run").status == 0;
-}
 
 // A region of the picture in fractions of its size (y down) and what share of its pixels must
 // match.
@@ -79,8 +59,8 @@ bool CarRed(const Rgb& c) {
 class DesktopSmoke : public testing::TestWithParam<SmokeCase> {
   protected:
     std::string Curbside(const std::string& args) const {
-        return "xvfb-run -a -s '-screen 0 540x960x24' '" + std::string(CURBSIDE_EXE) + "' " + args +
-               " --data-dir '" + (folder_ / "data").string() + "'";
+        return "'" + std::string(CURBSIDE_EXE) + "' " + args + " --data-dir '" +
+               (folder_ / "data").string() + "'";
     }
     test::TempFolder folder_;
 };
@@ -103,8 +83,8 @@ TEST_P(DesktopSmoke, DrawsWhatThePlayerShouldSee) {
         assets = " --assets '" + root.string() + "'";
     }
     const fs::path shot = folder_ / "shot.png";
-    const Result run = Shell(Curbside("--frames " + std::to_string(c.frames) + " --screenshot '" +
-                                      shot.string() + "'" + assets));
+    const desktop_test::Run run = desktop_test::InVirtualDisplay(Curbside(
+        "--frames " + std::to_string(c.frames) + " --screenshot '" + shot.string() + "'" + assets));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("first frame"), std::string::npos) << run.output;
 
@@ -179,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DesktopWithoutDisplay, SaysSoInOneLineAndPointsToHeadless) {
     test::TempFolder folder;
-    const Result run =
+    const desktop_test::Run run =
         Shell("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= '" + std::string(CURBSIDE_EXE) +
               "' --frames 1 --data-dir '" + (folder / "data").string() + "'");
     EXPECT_EQ(run.status, 1) << run.output;

@@ -1,0 +1,138 @@
+// Level 1 played through the window as a player would: mouse events into the window drive the
+// car, the release stops it, and focus changes reach the app. Runs itself again inside a virtual
+// display, so it never opens a window on a developer's screen.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <glm/glm.hpp>
+#include <sstream>
+#include <string>
+
+#include "app/app_session.h"
+#include "app/desktop/desktop_app.h"
+#include "app/desktop/virtual_display.h"
+#include "engine/app.h"
+#include "engine/game_object.h"
+#include "engine/net/picture.h"
+#include "engine/transform.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/world.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+constexpr const char* kChildVariable = "CURBSIDE_DESKTOP_PLAY_CHILD";
+
+class Player {
+  public:
+    Player(app::AppSession& session, app::DesktopWindow& window)
+        : session_(session), window_(window) {}
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            window_.HandleEvents();
+            session_.Step(1);
+            window_.Present();
+        }
+    }
+    bool Active(const char* path) {
+        const engine::GameObject* o = session_.world().Find(path);
+        return o && o->activeInHierarchy();
+    }
+    void Mouse(Uint32 type, const glm::vec2& at) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = static_cast<int>(at.x);
+        e.button.y = static_cast<int>(at.y);
+        SDL_PushEvent(&e);
+    }
+    void Focus(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    }
+
+  private:
+    app::AppSession& session_;
+    app::DesktopWindow& window_;
+};
+
+void PlayLevelOne() {
+    test::TempFolder folder;
+    app::AppSession::Settings settings;
+    settings.dataDir = folder / "data";
+    app::AppSession session(settings);
+    ASSERT_TRUE(session.Open());
+    std::unique_ptr<app::DesktopWindow> window =
+        app::DesktopWindow::Open(app::DesktopOptions{}, session.world());
+    ASSERT_TRUE(window);
+    Player player(session, *window);
+
+    const char* hold = "Canvas/MainScreen/HoldArea";
+    for (int f = 0; f < 60 * 20 && !player.Active(hold); ++f)
+        player.Frames(1);
+    ASSERT_TRUE(player.Active(hold)) << "no level after 20 s";
+    player.Frames(30);
+    engine::GameObject* car = session.world().FindByName("CarMount");
+    ASSERT_TRUE(car);
+    const glm::vec3 start = car->transform().position();
+
+    const glm::vec2 finger =
+        session.world().Find(hold)->GetComponent<engine::RectTransform>()->ScreenRect().center();
+    player.Mouse(SDL_MOUSEBUTTONDOWN, finger);
+    player.Frames(90);
+    const glm::vec3 driven = car->transform().position();
+    EXPECT_GT(glm::length(driven - start), 1.f) << "the held mouse button did not drive";
+
+    player.Mouse(SDL_MOUSEBUTTONUP, finger);
+    player.Frames(90);
+    const glm::vec3 braked = car->transform().position();
+    player.Frames(30);
+    EXPECT_LT(glm::length(car->transform().position() - braked), 1e-3f) << "still rolling";
+
+    player.Focus(SDL_WINDOWEVENT_FOCUS_LOST);
+    player.Frames(1);
+    EXPECT_FALSE(engine::App::Get().hasFocus());
+    player.Focus(SDL_WINDOWEVENT_FOCUS_GAINED);
+    player.Frames(1);
+    EXPECT_TRUE(engine::App::Get().hasFocus());
+
+    const auto shot = folder / "shot.png";
+    ASSERT_TRUE(window->Screenshot(shot.string()));
+    std::ifstream in(shot, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string error;
+    const auto picture = engine::Picture::Decode(bytes.str(), error);
+    ASSERT_TRUE(picture) << error;
+    int red = 0;
+    for (size_t i = 0; i + 3 < picture->pixels().size(); i += 4) {
+        const uint8_t* p = picture->pixels().data() + i;
+        red += p[0] > 150 && p[1] < 90 && p[2] < 90;
+    }
+    EXPECT_GT(red, 500) << "the player's car is not in the picture";
+    window.reset();
+    session.Close();
+}
+
+TEST(DesktopPlay, MouseDrivesLevelOneAndFocusReachesTheApp) {
+    if (std::getenv(kChildVariable)) return PlayLevelOne();
+    if (!desktop_test::HaveVirtualDisplay()) {
+        if (std::getenv("CI")) FAIL() << "xvfb-run is missing (scripts/install-deps.sh adds it)";
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    // The child is this same test program, by its /proc link.
+    const desktop_test::Run run = desktop_test::InVirtualDisplay(
+        "/proc/" + std::to_string(::getpid()) + "/exe --gtest_filter=DesktopPlay.*",
+        std::string(kChildVariable) + "=1");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+}
+
+}  // namespace
