@@ -52,6 +52,9 @@ bool White(const Rgb& c) {
 bool Asphalt(const Rgb& c) {
     return c.r > 35 && c.r < 150 && std::abs(c.r - c.g) <= 8 && c.b >= c.g && c.b - c.r < 30;
 }
+bool Magenta(const Rgb& c) {
+    return Near(c, 255, 0, 255, 20);
+}
 bool CarRed(const Rgb& c) {
     return c.r > 150 && c.g < 90 && c.b < 90;
 }
@@ -73,11 +76,12 @@ TEST_P(DesktopSmoke, DrawsWhatThePlayerShouldSee) {
     const SmokeCase& c = GetParam();
     std::string assets;
     if (c.streetFixture) {
-        // The fixture's scenes with the game's bundled font.
+        // The fixture's scenes and pictures with the game's bundled font.
         const fs::path root = folder_ / "assets";
+        const fs::path fixture = fs::path(CURBSIDE_TEST_SOURCE_DIR) / "app/desktop/fixture";
         fs::create_directories(root);
-        fs::create_directory_symlink(
-            fs::path(CURBSIDE_TEST_SOURCE_DIR) / "app/desktop/fixture/Scenes", root / "Scenes");
+        fs::create_directory_symlink(fixture / "Scenes", root / "Scenes");
+        fs::create_directory_symlink(fixture / "Sprites", root / "Sprites");
         fs::create_directory_symlink(fs::path(CURBSIDE_DEFAULT_ASSETS_DIR) / "Fonts",
                                      root / "Fonts");
         assets = " --assets '" + root.string() + "'";
@@ -146,7 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"red car", 0.4f, 0.5f, 0.6f, 0.62f, CarRed, 0.5},
                    {"level label text", 0.31f, 0.035f, 0.69f, 0.09f, White, 0.015},
                    {"level label badge", 0.31f, 0.035f, 0.69f, 0.09f,
-                    [](const Rgb& c) { return c.r < 60 && c.g < 60 && c.b < 70; }, 0.4}}},
+                    [](const Rgb& c) { return c.r < 60 && c.g < 60 && c.b < 70; }, 0.4},
+                   // A 2:1 picture in a square box: its halves, and nothing of it above.
+                   {"picture's left half", 0.06f, 0.84f, 0.2f, 0.91f, Magenta, 0.9},
+                   {"picture's right half", 0.25f, 0.84f, 0.39f, 0.91f,
+                    [](const Rgb& c) { return Near(c, 0, 255, 255, 20); }, 0.9},
+                   {"above the picture", 0.06f, 0.78f, 0.2f, 0.81f,
+                    [](const Rgb& c) { return !Magenta(c); }, 1.0}}},
         // Past the splash screen's timer: level 1 waiting for the first press.
         SmokeCase{"GameLevel1",
                   false,
