@@ -29,11 +29,9 @@
 namespace app {
 namespace {
 
-// How far ahead the driver looks, and how close a traffic car may come (centre to centre, on the
-// ground): half a car, half a bus and a margin.
+// How far ahead the driver looks.
 constexpr double HorizonSeconds = 1.5;
 constexpr double PredictionStep = 1.0 / 30.0;
-constexpr float ClearanceRadius = 7.5f;
 // Pauses of a player between taps on the screens.
 constexpr double TapPause = 0.25;
 constexpr double PanelPause = 0.5;
@@ -422,7 +420,7 @@ bool AutoplayBot::Collides(game::Level& level, bool hold) const {
                 tn += static_cast<float>(tau) / c.duration;
                 tn -= std::floor(tn);
             }
-            if (GroundDistance(p, c.lane->EvaluatePosition(tn)) < ClearanceRadius) return true;
+            if (GroundDistance(p, c.lane->EvaluatePosition(tn)) < clearance_) return true;
         }
         if (t >= 1.f) break;
     }

@@ -36,11 +36,16 @@ class AutoplayBot {
     static constexpr double LevelTimeoutSeconds = 900.0;
     static constexpr int RevivesPerTry = 1;
     static constexpr int DoubledRewardEvery = 3;
+    // How close (centre to centre, on the ground) the driver lets a traffic car come: half a car,
+    // half a bus and a margin. 0 drives blind.
+    static constexpr float DefaultClearance = 7.5f;
 
     AutoplayBot(AppSession& session, std::ostream& out, std::ostream& progress);
 
     // Plays `levels` levels; 0 when all ended with no broken invariant, 1 otherwise.
     int Run(int levels);
+
+    void setClearance(float radius) { clearance_ = radius; }
 
   private:
     struct LevelRecord {
@@ -77,6 +82,7 @@ class AutoplayBot {
     std::ostream& out_;
     std::ostream& progress_;
     std::string failure_;
+    float clearance_ = DefaultClearance;
 
     // The run of the current scene and what the bot did in it.
     engine::Ref<game::UIManager> ui_;

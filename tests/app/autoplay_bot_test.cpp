@@ -16,13 +16,14 @@ class AutoplayBotTest : public ::testing::Test {
     void SetUp() override { engine::Log::SetStderrEnabled(false); }
     void TearDown() override { engine::Log::ClearCaptured(); }
 
-    int Play(int levels) {
+    int Play(int levels, float clearance = app::AutoplayBot::DefaultClearance) {
         app::AppSession::Settings s;
         s.dataDir = data_.path();
         app::AppSession session(s);
         EXPECT_TRUE(session.Open());
         if (setUp_) setUp_();
         app::AutoplayBot bot(session, out_, progress_);
+        bot.setClearance(clearance);
         return bot.Run(levels);
     }
     std::vector<std::string> Lines() const {
@@ -60,6 +61,16 @@ TEST_F(AutoplayBotTest, ContinuesFromTheStoredProgress) {
     }
     EXPECT_EQ(Play(1), 0) << out_.str();
     EXPECT_EQ(Lines().front().rfind("level   5  Levels/Level4   won", 0), 0u) << out_.str();
+}
+
+TEST_F(AutoplayBotTest, ABlindDriverCrashesRevivesAndRetriesUntilItWins) {
+    // Level 6 is one that a driver who never looks at the traffic wins on a later try.
+    setUp_ = [] { engine::Prefs::SetInt("LevelNum", 5); };
+    EXPECT_EQ(Play(1, 0.f), 0) << out_.str();
+    const auto lines = Lines();
+    EXPECT_EQ(lines.front().rfind("level   1  Levels/Level5   won       tries 2  revives 2", 0), 0u)
+        << lines.front();
+    EXPECT_NE(lines.back().find("2 revives, 1 retries"), std::string::npos) << lines.back();
 }
 
 TEST_F(AutoplayBotTest, ABrokenInvariantEndsTheRunWithAFailure) {
