@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/desktop/ad_overlay.h"
+#include "app/desktop/link_opener.h"
 #include "app/desktop/picture_file.h"
 #include "app/desktop/scene_renderer.h"
 #include "app/desktop/sdl_audio_backend.h"
@@ -226,6 +227,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const DesktopOptions& options
                       ", " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     world.GetSystem<engine::AudioSystem>().SetBackend(std::make_unique<SdlAudioBackend>());
     platform::Haptics::SetBackend(std::make_unique<SdlHapticsBackend>());
+    engine::App::Get().setLinkOpener([](const std::string& url) { LinkOpener::Open(url); });
     state->Measure();
     return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(state)));
 }
@@ -237,6 +239,7 @@ DesktopWindow::~DesktopWindow() {
     s_->world.GetSystem<engine::AudioSystem>().SetBackend(
         std::make_unique<engine::HeadlessAudioBackend>());
     platform::Haptics::SetBackend(nullptr);
+    engine::App::Get().setLinkOpener(nullptr);
     s_.reset();
     SDL_Quit();
 }

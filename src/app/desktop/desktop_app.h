@@ -30,7 +30,8 @@ struct DesktopOptions {
 
 // A window that shows one world and feeds it the player's input: the mouse and touch fingers
 // into its widgets (or the simulated ads over them), window focus into its focus notifications.
-// While open, the world's sound goes to the sound card and haptics to a controller's rumble.
+// While open, the world's sound goes to the sound card, haptics to a controller's rumble and web
+// links to the desktop's browser.
 class DesktopWindow {
   public:
     // The window, or null after one line on standard error that says why (no display, or no
