@@ -35,7 +35,9 @@ void Passenger::SetCheckPoint(engine::Transform* checkPoint1) {
 }
 
 void Passenger::MoveTowardsCheckpoint() {
-    if (isMoving || !checkpoint) return;
+    // A figure that has vanished at its marker walks no more; asking the engine for a routine
+    // on an inactive object would only leave a warning in the log.
+    if (isMoving || !checkpoint || !gameObject().activeInHierarchy()) return;
     StartRoutine(MoveToCheckpoint());
 }
 

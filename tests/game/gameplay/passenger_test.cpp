@@ -164,23 +164,27 @@ TEST_F(PassengerTest, TheFirstFigureStaysRegisteredAfterItVanished) {
     engine::GameObject* marker = Marker("Marker", {0.f, 1.5f, 0.f});
     Passenger* first = Figure({0.01f, 0.f, 0.f});
     EXPECT_EQ(Passenger::Instance.get(), first);
-    Passenger* second = Figure({5.f, 0.f, 0.f});
+    engine::GameObject& second = Figure({5.f, 0.f, 0.f})->gameObject();
     world_.Tick(kFrame);
     EXPECT_EQ(Passenger::Instance.get(), first);
-    EXPECT_EQ(second->gameObject().GetComponent<Passenger>(), nullptr) << "removed itself";
+    EXPECT_EQ(second.GetComponent<Passenger>(), nullptr) << "removed itself";
 
     first->SetCheckPoint(&marker->transform());
     first->MoveTowardsCheckpoint();
     EXPECT_FALSE(first->gameObject().activeSelf());
     EXPECT_EQ(Passenger::Instance.get(), first);
 
-    // A later request reaches the inactive figure, which walks no more.
+    // A later request reaches the inactive figure, which walks no more and leaves the log quiet.
+    engine::Log::ClearCaptured();
     engine::GameObject* next = Marker("Next", {0.f, 1.5f, 9.f});
     first->SetCheckPoint(&next->transform());
     first->MoveTowardsCheckpoint();
     for (int i = 0; i < 60; ++i)
         world_.Tick(kFrame);
     EXPECT_TRUE(next->activeSelf());
+    EXPECT_FALSE(first->isMoving);
+    for (const engine::LogLine& line : engine::Log::Captured())
+        EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
 }
 
 // ---- Marker animations ----
