@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -516,20 +517,86 @@ TEST_F(AdMobFullScreenTest, ShowsWithNothingReadyLoadOnlyForInterstitialAndRewar
     EXPECT_FALSE(provider().CheckStaticInterstitialIsAvailable());
 }
 
-TEST_F(AdMobFullScreenTest, EventLinesNameTheFormat) {
-    Load(Format::Interstitial);
+struct EventCase : NamedCase {
+    Format format;
+    std::string label;
+};
+
+// Every format's event lines, shown through its own show operation.
+class AdMobEventTest : public AdMobFullScreenTest, public ::testing::WithParamInterface<EventCase> {
+  protected:
+    void LoadAndShow(const Recorder& r) {
+        const Format format = GetParam().format;
+        Load(format);
+        switch (format) {
+            case Format::Interstitial:
+                ASSERT_TRUE(
+                    provider().ShowInterstitialAd(r.onComplete(), r.onSkipped(), r.onFailed()));
+                break;
+            case Format::StaticInterstitial:
+                ASSERT_TRUE(provider().ShowStaticInterstitialAd(r.onComplete(), r.onSkipped(),
+                                                                r.onFailed()));
+                break;
+            case Format::Rewarded:
+                ASSERT_TRUE(provider().ShowRewardedAd(r.onComplete(), r.onSkipped(), r.onFailed()));
+                break;
+            case Format::AppOpen:
+                provider().Call("ShowAppOpenAD");
+                break;
+        }
+        EXPECT_FALSE(manager().isReadyToShowAppOpen);
+    }
+};
+
+TEST_P(AdMobEventTest, EventLinesNameTheFormat) {
+    const std::string& label = GetParam().label;
     const Recorder r;
-    ASSERT_TRUE(provider().ShowInterstitialAd(r.onComplete(), r.onSkipped(), r.onFailed()));
+    LoadAndShow(r);
+    ASSERT_TRUE(network().shownAd());
     network().Click();
     network().Close();
     Step(kFrame * 2);
-    EXPECT_EQ(Lines("Interstitial ad full screen content opened.").size(), 1u);
-    EXPECT_EQ(Lines("Interstitial ad recorded an impression.").size(), 1u);
-    EXPECT_EQ(Lines("Interstitial ad was clicked.").size(), 1u);
-    const Strings paid = Lines("Interstitial ad paid ");
+    for (const std::string& line :
+         {label + " full screen content opened.", label + " recorded an impression.",
+          label + " was clicked.", label + " full screen content closed."}) {
+        EXPECT_EQ(Lines(line), Strings{line});
+        EXPECT_EQ(LevelOf(line), engine::LogLevel::Info) << line;
+    }
+    const Strings paid = Lines(label + " paid ");
     ASSERT_EQ(paid.size(), 1u);
-    EXPECT_TRUE(paid[0].ends_with(" USD.")) << paid[0];
+    EXPECT_TRUE(std::regex_match(paid[0], std::regex(label + " paid [0-9]+ USD\\."))) << paid[0];
 }
+
+// The interstitials report a failed show to their caller (tested above); these only log it.
+using AdMobShowFailureTest = AdMobEventTest;
+
+TEST_P(AdMobShowFailureTest, AFailedOpenIsOnlyLoggedAndLeavesAppOpenOff) {
+    network().SetShowPolicy(platform::AdNetwork::ShowPolicy::FailShow);
+    const Recorder r;
+    LoadAndShow(r);
+    Step(5.0);
+    const Strings failed =
+        Lines(GetParam().label + " failed to open full screen content with error : ");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(LevelOf(failed[0]), engine::LogLevel::Error);
+    EXPECT_TRUE(r.complete->empty() && r.skipped->empty() && r.failed->empty());
+    EXPECT_FALSE(manager().isReadyToShowAppOpen);
+    EXPECT_TRUE(Lines("MY LOG: Activating App Open Check").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, AdMobEventTest,
+    ::testing::Values(EventCase{"Interstitial", Format::Interstitial, "Interstitial ad"},
+                      EventCase{"StaticInterstitial", Format::StaticInterstitial,
+                                "Static Interstitial ad"},
+                      EventCase{"Rewarded", Format::Rewarded, "Rewarded ad"},
+                      EventCase{"AppOpen", Format::AppOpen, "App open ad"}),
+    CaseName{});
+
+INSTANTIATE_TEST_SUITE_P(Formats, AdMobShowFailureTest,
+                         ::testing::Values(EventCase{"Rewarded", Format::Rewarded, "Rewarded ad"},
+                                           EventCase{"AppOpen", Format::AppOpen, "App open ad"}),
+                         CaseName{});
 
 TEST_F(AdMobFullScreenTest, ARewardedAdClosedEarlyGrantsNothing) {
     Load(Format::Rewarded);
