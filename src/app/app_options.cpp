@@ -21,7 +21,7 @@ bool ParseNumber(std::string_view text, T& out) {
 const char* UsageText() {
     return "usage: curbside [--headless [--script FILE|- | --autoplay N]] [--data-dir DIR]\n"
            "                [--assets DIR] [--dt SECONDS] [--seed N] [--remote-config SOURCE]\n"
-           "                [--seconds S]\n"
+           "                [--consent-region eea|other] [--seconds S]\n"
            "  --headless          no window or sound card; a fixed frame time\n"
            "  --script FILE       runs the driver commands of FILE (- for standard input)\n"
            "  --autoplay N        plays N levels from the stored progress\n"
@@ -31,6 +31,7 @@ const char* UsageText() {
            "  --seed N            the seed of every random source (default 1)\n"
            "  --remote-config SOURCE  the remote configuration document: a file or an\n"
            "                      http(s):// URL (default: the bundled file)\n"
+           "  --consent-region R  eea: the consent SDK asks for consent (default other)\n"
            "  --seconds S         how long a plain headless run lasts (default 15)\n";
 }
 
@@ -85,6 +86,14 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, st
         } else if (a == "--remote-config") {
             if (!needValue()) return false;
             options.remoteConfigSource = value;
+        } else if (a == "--consent-region") {
+            if (!needValue()) return false;
+            const std::string_view region = value;
+            if (region != "eea" && region != "other") {
+                error = "--consent-region takes eea or other, not '" + std::string(region) + "'";
+                return false;
+            }
+            options.consentRegionEea = region == "eea";
         } else if (a == "--seconds") {
             if (!needValue()) return false;
             if (!ParseNumber(value, options.seconds) || !(options.seconds >= 0.0)) {

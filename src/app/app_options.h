@@ -22,6 +22,9 @@ struct AppOptions {
     uint64_t seed = 1;
     // --remote-config SOURCE: a file path or an http(s):// URL; empty: the bundled file.
     std::string remoteConfigSource;
+    // --consent-region eea: the user lives where the consent SDK asks for consent (its form shows
+    // once advertising starts); "other" (the default) does not.
+    bool consentRegionEea = false;
     // --seconds S: how long a plain headless run lasts.
     double seconds = 15.0;
     bool help = false;

@@ -31,6 +31,7 @@ AppSession::Settings AppSession::FromOptions(const AppOptions& options) {
     s.frameTime = options.frameTime;
     s.seed = options.seed;
     s.remoteConfigSource = options.remoteConfigSource;
+    s.consentRegionEea = options.consentRegionEea;
     return s;
 }
 
@@ -57,6 +58,9 @@ bool AppSession::Open() {
     platform::AdNetwork& network = platform::AdNetwork::Get();
     network.Reset();
     network.SetSeed(settings_.seed);
+    network.consent().SetRegion(settings_.consentRegionEea
+                                    ? platform::ConsentSimulator::Region::Eea
+                                    : platform::ConsentSimulator::Region::Other);
     platform::RemoteConfigClient::DefaultInstance().SetSource(settings_.remoteConfigSource);
     engine::Prefs::Open(engine::App::Get().dataFolder());
 

@@ -29,6 +29,7 @@ class AppSession {
         double frameTime = 1.0 / 60.0;
         uint64_t seed = 1;
         std::string remoteConfigSource;  // empty: the bundled file
+        bool consentRegionEea = false;   // the consent SDK's form is required
     };
 
     static Settings FromOptions(const AppOptions& options);

@@ -123,6 +123,7 @@ Json Ads() {
         // Not the view's id: the network's handles count on across launches of one process.
         banners.push_back({{"adUnitId", b.adUnitId}, {"loaded", b.loaded}, {"visible", b.visible}});
     }
+    j["consentForm"] = platform::AdNetwork::Get().consent().formShowing();
     j["bannerVisible"] = bannerVisible;
     j["banners"] = std::move(banners);
     return j;

@@ -91,6 +91,17 @@ TEST_F(CurbsideExeTest, RemoteSetWritesTheFileSource) {
     EXPECT_EQ(doc["greeting"], "hello there");
 }
 
+TEST_F(CurbsideExeTest, InTheConsentRegionTheFormWaitsForTheAnswer) {
+    const Result r = Run("--headless --consent-region eea --script - " + DataDir(),
+                         "wait-for AgeSlider 5\nslide AgeSlider 18\nclick ConsentButton\nwait 2\n"
+                         "state\nconsent accept\nwait 3\nstate\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.answers.size(), 8u) << r.output;
+    EXPECT_TRUE(r.answers[4]["ads"]["consentForm"]);
+    EXPECT_FALSE(r.answers[7]["ads"]["consentForm"]);
+    EXPECT_EQ(r.answers[7]["ads"]["shown"]["format"], "app_open") << "advertising started";
+}
+
 struct BadCommandLine {
     const char* name;
     const char* args;
@@ -110,6 +121,7 @@ const BadCommandLine kBadCommandLines[] = {
     {"SeedNotANumber", "--headless --seed x --script -"},
     {"MissingScriptFile", "--headless --script /nonexistent/script.txt"},
     {"ScriptAndAutoplay", "--headless --script - --autoplay 3"},
+    {"UnknownConsentRegion", "--headless --consent-region mars --script -"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, CurbsideBadCommandLineTest, ::testing::ValuesIn(kBadCommandLines),
