@@ -211,6 +211,24 @@ TEST_F(GameFlowTest, TheSwitchesSurviveARestart) {
     EXPECT_EQ(s["controls"]["Canvas/SettingsPanel/Window/Vibration/Switch"]["value"], 0.0);
 }
 
+bool LogHas(const Json& log, const std::string& fragment) {
+    for (const auto& line : log["lines"])
+        if (line["text"].get<std::string>().find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(GameFlowTest, RealTimeWaitsFollowTheFrameClock) {
+    // Offline, the remote values fail to load; the next attempt comes 60 s of real time later.
+    Ok("net off");
+    Ok("wait 1");
+    EXPECT_TRUE(LogHas(Ok("log"), "fetch failed"));
+    Ok("net on");
+    Ok("wait 59");
+    EXPECT_FALSE(LogHas(Ok("log"), "Fetching data"));
+    Ok("wait 1.5");
+    EXPECT_TRUE(LogHas(Ok("log"), "Remote data loaded"));
+}
+
 TEST_F(GameFlowTest, TheSameScriptFromTheSameSeedGivesTheSameHash) {
     const std::string script =
         "wait-for AgeSlider 5\nslide AgeSlider 18\nclick ConsentButton\nwait 3\nad close\n"
