@@ -1,22 +1,12 @@
 #include "app/app_options.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include "app/parse_number.h"
+
 namespace app {
-namespace {
-
-template <class T>
-bool ParseNumber(std::string_view text, T& out) {
-    if (text.empty()) return false;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
-
-}  // namespace
 
 const char* UsageText() {
     return "usage: curbside [--headless [--script FILE|- | --autoplay N]] [--data-dir DIR]\n"

@@ -129,9 +129,9 @@ bool AutoplayBot::Act() {
     if (level_.templatePath.empty())
         level_.templatePath = "Levels/Level" + std::to_string(engine::Prefs::GetInt("LevelNum", 0));
     if (Active(ui->gameWinPanel)) return HandleWin(*ui);
-    if (Active(ui->gameFailPanel)) return HandleFail(*ui);
+    if (Active(ui->gameFailPanel)) return HandleFail();
     panelActed_ = false;
-    if (!shopSteps_.empty() || (!pressedThisRun_ && ShopForCar(*ui))) return ShopStep(*ui);
+    if (!shopSteps_.empty() || (!pressedThisRun_ && ShopForCar())) return ShopStep();
     Drive(*level);
     return true;
 }
@@ -273,8 +273,7 @@ bool AutoplayBot::HandleWin(game::UIManager& ui) {
     return ClickObject(&next->gameObject());
 }
 
-bool AutoplayBot::HandleFail(game::UIManager& ui) {
-    (void)ui;
+bool AutoplayBot::HandleFail() {
     const double now = session_.world().time();
     SetHold(false);
     if (!panelActed_) {
@@ -298,8 +297,7 @@ bool AutoplayBot::HandleFail(game::UIManager& ui) {
     return ClickWired("UIManager.Retry");
 }
 
-bool AutoplayBot::ShopForCar(game::UIManager& ui) {
-    (void)ui;
+bool AutoplayBot::ShopForCar() {
     if (!shopLooked_) {
         // The prices show on the car screen: look once.
         shopLooked_ = true;
@@ -322,8 +320,7 @@ bool AutoplayBot::ShopForCar(game::UIManager& ui) {
     return true;
 }
 
-bool AutoplayBot::ShopStep(game::UIManager& ui) {
-    (void)ui;
+bool AutoplayBot::ShopStep() {
     const std::string step = shopSteps_.front();
     shopSteps_.erase(shopSteps_.begin());
     waitUntil_ = session_.world().time() + TapPause;

@@ -64,11 +64,11 @@ class AutoplayBot {
     bool AnswerConsent();
     void OnNewRun(game::UIManager& ui);
     bool HandleWin(game::UIManager& ui);
-    bool HandleFail(game::UIManager& ui);
+    bool HandleFail();
     // Plans a visit to the car screen (the first look at the prices, or buying the next car
     // once the cash is above its price); false when there is nothing to do there.
-    bool ShopForCar(game::UIManager& ui);
-    bool ShopStep(game::UIManager& ui);
+    bool ShopForCar();
+    bool ShopStep();
     void Drive(game::Level& level);
     // Whether the car meets traffic within the horizon when held (or let go).
     bool Collides(game::Level& level, bool hold) const;

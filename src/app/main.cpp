@@ -1,5 +1,5 @@
-// Curbside's entry point: the command line chooses the script driver, the
-// autoplay bot or a plain run from the splash scene.
+// Curbside's entry point: the command line chooses the script driver, the autoplay bot or a plain
+// run from the splash scene.
 
 #include <cstdio>
 #include <string>
@@ -7,34 +7,43 @@
 #include "app/app_options.h"
 #include "app/app_session.h"
 #include "app/autoplay_bot.h"
+#include "app/desktop/desktop_app.h"
 #include "app/script_driver.h"
 #include "engine/log.h"
 #include "engine/world.h"
 
-int main(int argc, char **argv) {
-  app::AppOptions options;
-  std::string error;
-  if (!app::ParseCommandLine(argc, argv, options, error)) {
-    std::fprintf(stderr, "%s\n%s", error.c_str(), app::UsageText());
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(app::UsageText(), stdout);
-    return 0;
-  }
-  if (options.script)
-    return app::RunScript(options);
-  if (options.autoplayLevels)
-    return app::RunAutoplay(options);
-  // Until the desktop front-end lands, a plain run is headless for --seconds.
-  app::AppSession session(app::AppSession::FromOptions(options));
-  if (!session.Open())
-    return 1;
-  const long frames = static_cast<long>(options.seconds / options.frameTime);
-  session.Step(frames);
-  std::printf("Ran %ld frames (%.1f s); active scene: %s\n", frames,
-              session.world().time(),
-              session.world().activeScene().name().c_str());
-  session.Close();
-  return engine::Log::ErrorCount() ? 1 : 0;
+int main(int argc, char** argv) {
+    app::AppOptions options;
+    app::DesktopOptions desktop;
+    std::string error;
+    auto desktopOption = [&](std::string_view arg, const std::function<const char*()>& value) {
+        return desktop.Parse(arg, value);
+    };
+    if (!app::ParseCommandLine(argc, argv, options, error, desktopOption)) {
+        std::fprintf(stderr, "%s\n%s", error.c_str(), app::UsageText());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(app::UsageText(), stdout);
+        return 0;
+    }
+    if (options.script) return app::RunScript(options);
+    if (options.autoplayLevels) return app::RunAutoplay(options);
+    if (!options.headless) {
+        app::AppSession session(app::AppSession::FromOptions(options));
+        if (!session.Open()) return 1;
+        const int result = app::RunDesktop(desktop, session.world());
+        session.Close();
+        return result;
+    }
+
+    // --headless alone: a plain run for --seconds.
+    app::AppSession session(app::AppSession::FromOptions(options));
+    if (!session.Open()) return 1;
+    const long frames = static_cast<long>(options.seconds / options.frameTime);
+    session.Step(frames);
+    std::printf("Ran %ld frames (%.1f s); active scene: %s\n", frames, session.world().time(),
+                session.world().activeScene().name().c_str());
+    session.Close();
+    return engine::Log::ErrorCount() ? 1 : 0;
 }

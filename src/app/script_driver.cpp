@@ -1,7 +1,6 @@
 #include "app/script_driver.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -11,6 +10,7 @@
 #include "app/app_options.h"
 #include "app/app_session.h"
 #include "app/game_state_json.h"
+#include "app/parse_number.h"
 #include "app/widget_lookup.h"
 #include "engine/app.h"
 #include "engine/component.h"
@@ -42,14 +42,6 @@ struct CommandError : std::runtime_error {
 
 void WantArgs(const std::vector<std::string>& args, size_t min, size_t max, const char* usage) {
     if (args.size() < min || args.size() > max) Fail(std::string("usage: ") + usage);
-}
-
-template <class T>
-bool ParseNumber(std::string_view text, T& out) {
-    if (text.empty()) return false;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
 }
 
 double Seconds(const std::string& text, const char* what) {
