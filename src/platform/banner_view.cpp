@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/log.h"
+#include "engine/main_thread.h"
 
 namespace platform {
 
@@ -85,7 +86,10 @@ void BannerView::OnLoadCompleted(const AdNetwork::Fill* fill, const LoadAdError*
     value_ = fill->value;
     impressionPending_ = true;
     PostAdEvent(self, &BannerView::onBannerAdLoaded);
-    RecordImpressionIfVisible();
+    // Looked at once the loaded handler has run: a view that it hides has not been seen.
+    engine::MainThread::Post([weak = weak_from_this()] {
+        if (std::shared_ptr<BannerView> view = weak.lock()) view->RecordImpressionIfVisible();
+    });
 }
 
 void BannerView::RecordImpressionIfVisible() {

@@ -84,6 +84,23 @@ TEST_F(BannerViewTest, HiddenBeforeItLoadsStaysHiddenAndRecordsItsImpressionWhen
     EXPECT_EQ(*events, (Events{"loaded", "impression", "paid"}));
 }
 
+TEST_F(BannerViewTest, HiddenByItsLoadedHandlerRecordsNoImpressionUntilShown) {
+    auto view =
+        BannerView::Create(std::string(TestAdUnits::Banner), AdSize::Banner, AdPosition::Bottom);
+    auto events = Record(*view);
+    view->onBannerAdLoaded = [events, raw = view.get()] {
+        events->push_back("loaded");
+        raw->Hide();
+    };
+    view->LoadAd(AdRequest{});
+    RunFor(1.6);
+    EXPECT_FALSE(StateOf(*view)->visible);
+    EXPECT_EQ(*events, (Events{"loaded"})) << "never on screen, so neither seen nor paid for";
+    view->Show();
+    RunFor(0.1);
+    EXPECT_EQ(*events, (Events{"loaded", "impression", "paid"}));
+}
+
 TEST_F(BannerViewTest, FailedLoadReportsItsErrorAndShowsNothing) {
     WriteRules(R"({ "units": { "empty-unit": { "fillRate": 0 } } })");
     struct Case {

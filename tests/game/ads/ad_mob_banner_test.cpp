@@ -121,8 +121,12 @@ TEST_F(AdMobBannerTest, ManualModeHidesALoadedBannerUntilShown) {
     EXPECT_FALSE(Banner()->visible);
     EXPECT_EQ(Lines("Hide Banner on load for manual initialization...").size(), 1u);
     EXPECT_TRUE(provider().CheckBannerIsAvailable());
+    Step(kFrame);
+    EXPECT_TRUE(Lines("Banner view recorded an impression.").empty()) << "not seen yet";
     EXPECT_TRUE(ShowBanner());
     EXPECT_TRUE(Banner()->visible);
+    Step(kFrame);
+    EXPECT_EQ(Lines("Banner view recorded an impression.").size(), 1u);
 }
 
 TEST_F(AdMobBannerTest, ShowLoadsWhenThereIsNoViewAndShowsAViewStillLoading) {
