@@ -1,6 +1,5 @@
 #include "app/desktop/gl_program.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "engine/log.h"
@@ -77,12 +76,8 @@ void StreamBuffer::Upload(const void* data, size_t bytes) {
     }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    if (bytes > capacity_) {
-        // Grow geometrically so a growing scene does not reallocate every frame.
-        capacity_ = std::max(bytes, capacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
-    }
-    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    // Fresh storage every frame: the driver need not wait for the last frame's draws from it.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
 }
 
 void StreamBuffer::Attribute(GLuint index, int components, size_t stride, size_t offset) {

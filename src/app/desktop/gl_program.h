@@ -47,7 +47,6 @@ class StreamBuffer {
   private:
     GLuint vao_ = 0;
     GLuint vbo_ = 0;
-    size_t capacity_ = 0;
 };
 
 }  // namespace app

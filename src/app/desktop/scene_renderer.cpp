@@ -18,38 +18,38 @@
 namespace app {
 namespace {
 
+// Lit per vertex (the shapes are flat-faced, or smooth and small, so this matches per-pixel
+// light) and fogged per pixel: the work that a software renderer pays for every pixel stays
+// small.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
 out vec3 vWorld;
-out vec3 vNormal;
 out vec4 vColor;
 void main() {
+    float diffuse = max(dot(normalize(aNormal), -uLightDirection), 0.0);
+    vColor = vec4(aColor.rgb * (uAmbient + uLightColor * diffuse), aColor.a);
     vWorld = aPosition;
-    vNormal = aNormal;
-    vColor = aColor;
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
 const char* kLitFragment = R"(
 in vec3 vWorld;
-in vec3 vNormal;
 in vec4 vColor;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 out vec4 oColor;
 void main() {
-    float diffuse = max(dot(normalize(vNormal), -uLightDirection), 0.0);
-    vec3 lit = vColor.rgb * (uAmbient + uLightColor * diffuse);
     float fog = exp(-uFogDensity * length(vWorld - uEye));
-    oColor = vec4(mix(uFogColor, lit, fog), vColor.a);
+    oColor = vec4(mix(uFogColor, vColor.rgb, fog), vColor.a);
 }
 )";
 
@@ -120,14 +120,24 @@ bool SceneRenderer::CastsBlobShadow(const engine::GameObject& object) {
 }
 
 void SceneRenderer::CollectMeshes(engine::World& world) {
-    for (const engine::MeshRenderer* mesh : world.GetSystem<engine::RenderSystem>().meshes()) {
-        if (mesh->shape == engine::MeshRenderer::Shape::Ribbon) {
-            if (mesh->BuildRibbon(ribbon_))
-                mesh_builder::AppendRibbon(litVertices_, ribbon_, *mesh);
-        } else {
-            mesh_builder::AppendShape(litVertices_, mesh->shape,
-                                      mesh->transform().localToWorldMatrix(), mesh->size,
-                                      mesh->color);
+    // Solid shapes first, then the road and lane ribbons, then the ground planes: what lies on
+    // top is drawn before what it hides, so the depth test spares the shading of hidden ground.
+    using Shape = engine::MeshRenderer::Shape;
+    const auto& meshes = world.GetSystem<engine::RenderSystem>().meshes();
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const engine::MeshRenderer* mesh : meshes) {
+            const int layer = mesh->shape == Shape::Plane    ? 2
+                              : mesh->shape == Shape::Ribbon ? 1
+                                                             : 0;
+            if (layer != pass) continue;
+            if (mesh->shape == Shape::Ribbon) {
+                if (mesh->BuildRibbon(ribbon_))
+                    mesh_builder::AppendRibbon(litVertices_, ribbon_, *mesh);
+            } else {
+                mesh_builder::AppendShape(litVertices_, mesh->shape,
+                                          mesh->transform().localToWorldMatrix(), mesh->size,
+                                          mesh->color);
+            }
         }
     }
 }

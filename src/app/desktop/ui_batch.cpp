@@ -20,6 +20,16 @@ void main() {
 }
 )";
 
+// Plain colours skip the texture lookup: sampling is most of a software renderer's cost.
+const char* kPlainFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 oColor;
+void main() {
+    oColor = vColor;
+}
+)";
+
 const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -57,28 +67,26 @@ GLuint MakeCoverageTexture(int width, int height, const void* alpha) {
 }
 
 bool UiBatch::Init() {
-    const unsigned char white[4] = {255, 255, 255, 255};
-    white_ = MakeTexture(1, 1, white);
-    return program_.Build("ui", kVertex, kFragment);
+    return program_.Build("ui", kVertex, kFragment) &&
+           plain_.Build("ui plain", kVertex, kPlainFragment);
 }
 
 void UiBatch::Begin(int width, int height) {
     width_ = width > 0 ? width : 1;
     height_ = height > 0 ? height : 1;
     vertices_.clear();
-    texture_ = white_;
-    sampling_ = Sampling::Rgba;
+    runs_.clear();
 }
 
 void UiBatch::SetTexture(GLuint texture, Sampling sampling) {
-    if (texture == texture_ && sampling == sampling_) return;
-    Flush();
-    texture_ = texture;
-    sampling_ = sampling;
+    if (!runs_.empty() && runs_.back().texture == texture && runs_.back().sampling == sampling)
+        return;
+    if (!runs_.empty() && runs_.back().first == vertices_.size()) runs_.pop_back();  // unused
+    runs_.push_back({texture, sampling, vertices_.size()});
 }
 
 void UiBatch::Rect(const engine::Rect& r, const glm::vec4& color) {
-    SetTexture(white_, Sampling::Rgba);
+    SetTexture(0, Sampling::Plain);
     TexturedRect(r, {{0.f, 0.f}, {1.f, 1.f}}, color);
 }
 
@@ -91,6 +99,7 @@ void UiBatch::TexturedRect(const engine::Rect& r, const engine::Rect& uv, const 
 
 void UiBatch::Triangle(const Vertex& a, const Vertex& b, const Vertex& c) {
     if (a.color.a <= 0.f && b.color.a <= 0.f && c.color.a <= 0.f) return;
+    if (runs_.empty()) SetTexture(0, Sampling::Plain);
     vertices_.push_back(a);
     vertices_.push_back(b);
     vertices_.push_back(c);
@@ -101,20 +110,34 @@ void UiBatch::Flush() {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_.id());
     const glm::mat4 projection =
         glm::ortho(0.f, static_cast<float>(width_), static_cast<float>(height_), 0.f, -1.f, 1.f);
-    glUniformMatrix4fv(program_.Uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(projection));
+    for (const GlProgram* p : {&plain_, &program_}) {
+        glUseProgram(p->id());
+        glUniformMatrix4fv(p->Uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(projection));
+    }
     glUniform1i(program_.Uniform("uTexture"), 0);
-    glUniform1i(program_.Uniform("uCoverage"), sampling_ == Sampling::Coverage ? 1 : 0);
+    const GLint coverage = program_.Uniform("uCoverage");
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
     buffer_.Upload(vertices_.data(), vertices_.size() * sizeof(Vertex));
     StreamBuffer::Attribute(0, 2, sizeof(Vertex), offsetof(Vertex, position));
     StreamBuffer::Attribute(1, 2, sizeof(Vertex), offsetof(Vertex, uv));
     StreamBuffer::Attribute(2, 4, sizeof(Vertex), offsetof(Vertex, color));
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    for (size_t i = 0; i < runs_.size(); ++i) {
+        const size_t end = i + 1 < runs_.size() ? runs_[i + 1].first : vertices_.size();
+        if (end == runs_[i].first) continue;
+        if (runs_[i].sampling == Sampling::Plain) {
+            glUseProgram(plain_.id());
+        } else {
+            glUseProgram(program_.id());
+            glBindTexture(GL_TEXTURE_2D, runs_[i].texture);
+            glUniform1i(coverage, runs_[i].sampling == Sampling::Coverage ? 1 : 0);
+        }
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(runs_[i].first),
+                     static_cast<GLsizei>(end - runs_[i].first));
+    }
     vertices_.clear();
+    runs_.clear();
 }
 
 }  // namespace app

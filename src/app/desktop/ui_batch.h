@@ -10,7 +10,9 @@ namespace app {
 
 // Screen-space triangles for the widgets and the ad overlays, in pixels with the origin at the
 // top-left (as the UI lays them out), drawn in the order they were added. Each run of triangles
-// samples one texture: a picture (RGBA) or a font atlas (coverage in its red channel).
+// samples one texture (a picture, or a font atlas with coverage in its red channel) or none. The
+// frame's vertices go up in one upload: refilling a buffer between draws makes a software
+// renderer wait for the draws before it.
 class UiBatch {
   public:
     struct Vertex {
@@ -18,29 +20,32 @@ class UiBatch {
         glm::vec2 uv;
         glm::vec4 color;
     };
-    enum class Sampling { Rgba, Coverage };
+    enum class Sampling { Plain, Rgba, Coverage };  // Plain: no texture
 
     bool Init();
     // Starts a frame for a framebuffer of this size.
     void Begin(int width, int height);
+    // Later triangles sample this texture.
     void SetTexture(GLuint texture, Sampling sampling);
-    // A rectangle in one colour (with no picture) or tinting the current texture over `uv`.
+    // A rectangle in one colour, or one tinting the current texture over `uv`.
     void Rect(const engine::Rect& r, const glm::vec4& color);
     void TexturedRect(const engine::Rect& r, const engine::Rect& uv, const glm::vec4& color);
     void Triangle(const Vertex& a, const Vertex& b, const Vertex& c);
-    // Draws what is queued.
+    // Draws what is queued: one upload, then a draw per run of one texture.
     void Flush();
 
-    // A 1x1 white texture, for plain colours.
-    GLuint white() const { return white_; }
-
   private:
+    struct Run {
+        GLuint texture;
+        Sampling sampling;
+        size_t first;  // vertex index
+    };
+
     GlProgram program_;
+    GlProgram plain_;
     StreamBuffer buffer_;
     std::vector<Vertex> vertices_;
-    GLuint white_ = 0;
-    GLuint texture_ = 0;
-    Sampling sampling_ = Sampling::Rgba;
+    std::vector<Run> runs_;
     int width_ = 1, height_ = 1;
 };
 

@@ -114,15 +114,14 @@ void UiRenderer::DrawImage(const engine::Image& image, const Frame& frame) {
     const glm::vec4 color = image.DrawColor();
     if (color.a <= 0.f) return;
     engine::Rect whole = frame.CanvasRect();
-    GLuint texture = batch_.white();
+    batch_.SetTexture(0, UiBatch::Sampling::Plain);
     if (!image.sprite().empty()) {
         const Texture& picture = TextureFor(image.sprite());
         if (picture.texture) {
-            texture = picture.texture;
+            batch_.SetTexture(picture.texture, UiBatch::Sampling::Rgba);
             whole = image.PictureRect(whole, picture.aspect);
         }
     }
-    batch_.SetTexture(texture, UiBatch::Sampling::Rgba);
     auto vertex = [&](const glm::vec2& canvasPoint) {
         return UiBatch::Vertex{frame.CanvasToScreen(canvasPoint), PictureUv(whole, canvasPoint),
                                color};
