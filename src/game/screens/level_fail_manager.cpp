@@ -22,6 +22,9 @@ void LevelFailManager::OnDisable() {
 
 engine::Routine LevelFailManager::StartCountdown() {
     float timer = CountdownSeconds;
+    // Fresh seconds offer the button again: a revive video that played on past the end of the
+    // previous countdown still revived, and the next crash must not show a dead button.
+    if (engine::Button* button = continueBtn.get()) button->setInteractable(true);
     if (engine::Image* fill = fillImage.get()) fill->setFillAmount(0.f);
     int lastSecond = static_cast<int>(std::ceil(timer));
     while (timer > 0.f) {

@@ -140,6 +140,23 @@ TEST_F(LevelFailManagerTest, HidingStopsItAndShowingAgainStartsTenFreshSeconds) 
     EXPECT_TRUE(button_->interactable());
 }
 
+// The revive video plays over the panel while game time runs, so the countdown can run out under
+// it; the revive still comes, and the next crash's ten seconds must offer the button again.
+TEST_F(LevelFailManagerTest, AReviveAfterTheTimeRanOutLeavesTheNextCountdownUsable) {
+    Show();
+    for (int i = 0; i < 11 * 60; ++i)
+        world_.Tick(kFrame);
+    ASSERT_FALSE(button_->interactable());
+    panel_->SetActive(false);  // the revive video completes late
+
+    Show(0.0);  // the next crash
+    EXPECT_EQ(label_->text(), "10");
+    EXPECT_TRUE(button_->interactable());
+    for (int i = 0; i < 11 * 60; ++i)
+        world_.Tick(kFrame);
+    EXPECT_FALSE(button_->interactable()) << "and its own time runs out as before";
+}
+
 TEST_F(LevelFailManagerTest, TheRewardPanelHidesItsCarDisplayWhileShown) {
     engine::GameObject* car = engine::GameObject::Create("CarDisplay");
     engine::GameObject* reward = engine::GameObject::Create("RewardPanel");
