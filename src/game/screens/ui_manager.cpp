@@ -125,6 +125,8 @@ void UIManager::HoldUp() {
 void UIManager::Next() {
     ClickSound();
     SetInteractable(winPanel2XBtn, false);
+    // A second finger's tap in the same frame, before the reload, must not advance again.
+    SetInteractable(winPanelNextBtn, false);
     GoToNextLevel(NextLevelReward);
 }
 

@@ -361,6 +361,20 @@ TEST_F(GameSceneTest, NextStoresTheNextLevelAddsFiftyAndReloads) {
     EXPECT_GT(RoadTime(), 0.f) << "the new screen drives the new level";
 }
 
+// Two fingers on the button land in the same frame, before the reload.
+TEST_F(GameSceneTest, TwoNextTapsInOneFrameAdvanceOneLevelAndPayOnce) {
+    StartScene();
+    GameManager::Instance->GameWin();
+    Tap("Canvas/WinPanel/Window/NextButton");
+    Tap("Canvas/WinPanel/Window/NextButton");
+    EXPECT_EQ(GlobalValues::LevelNum(), 1);
+    EXPECT_EQ(GlobalValues::LevelNumText(), 1);
+    EXPECT_EQ(GlobalValues::Cash(), 100);
+    Run(0.1);
+    EXPECT_EQ(Ui().levelNumtext->text(), "Level 2");
+    EXPECT_TRUE(Ui().winPanelNextBtn->interactable()) << "the next win panel is fresh";
+}
+
 TEST_F(GameSceneTest, AReloadedScreenWaitsForItsOwnLevel) {
     GlobalValues::levelInstantiated = true;  // left over from the previous level
     ASSERT_TRUE(world_->LoadSceneNow("Game"));
