@@ -1,15 +1,18 @@
 // Level 1 played through the window as a player would: mouse events into the window drive the
-// car, the release stops it, and focus changes reach the app. Runs itself again inside a virtual
-// display, so it never opens a window on a developer's screen.
+// car, the release stops it, focus changes reach the app, and the game's sounds reach the sound
+// device. Runs itself again inside a virtual display, so it never opens a window on a
+// developer's screen.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <glm/glm.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/app_session.h"
 #include "app/desktop/desktop_app.h"
@@ -121,18 +124,33 @@ void PlayLevelOne() {
     session.Close();
 }
 
-TEST(DesktopPlay, MouseDrivesLevelOneAndFocusReachesTheApp) {
+TEST(DesktopPlay, MouseDrivesLevelOneFocusReachesTheAppAndTheGameIsHeard) {
     if (std::getenv(kChildVariable)) return PlayLevelOne();
     if (!desktop_test::HaveVirtualDisplay()) {
         if (std::getenv("CI")) FAIL() << "xvfb-run is missing (scripts/install-deps.sh adds it)";
         GTEST_SKIP() << "xvfb-run is not installed";
     }
-    // The child is this same test program, by its /proc link.
+    // The child is this same test program, by its /proc link. SDL's disk driver stands in for
+    // the sound card: what the mixer sends it lands in a file.
+    test::TempFolder folder;
+    const auto sound = folder / "sound.raw";
     const desktop_test::Run run = desktop_test::InVirtualDisplay(
         "/proc/" + std::to_string(::getpid()) + "/exe --gtest_filter=DesktopPlay.*",
-        std::string(kChildVariable) + "=1");
+        std::string(kChildVariable) + "=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
+            sound.string() + "'");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+
+    std::ifstream in(sound, std::ios::binary);
+    std::vector<float> samples;
+    float s = 0.f;
+    while (in.read(reinterpret_cast<char*>(&s), sizeof s))
+        samples.push_back(s);
+    size_t loud = 0;
+    for (float v : samples)
+        loud += std::abs(v) > 1e-3f;
+    EXPECT_GT(loud, samples.size() / 20)
+        << "the drive was not heard (" << samples.size() << " samples)";
 }
 
 }  // namespace
