@@ -162,7 +162,8 @@ bool ScriptDriver::Execute(std::string_view line, int lineNumber) {
     try {
         if (!session_.isOpen()) Fail("the app is not running");
         answer = Dispatch(c);
-    } catch (const CommandError& e) {
+    } catch (const std::exception& e) {
+        // A CommandError, or anything else a command ran into: the script goes on.
         ok = false;
         answer = Json::object();
         answer["error"] = "line " + std::to_string(lineNumber) + ": " + e.what();
