@@ -147,6 +147,7 @@ GameObject* GameObject::Adopt(std::unique_ptr<GameObject> child) {
     c->parent_ = this;
     c->scene_ = nullptr;
     children_.push_back(std::move(child));
+    c->transform_.MarkDirty();
     c->RefreshActive();
     return c;
 }
@@ -187,6 +188,7 @@ void GameObject::SetParentInternal(GameObject* newParent, bool worldPositionStay
         scene_ = homeScene;
         homeScene->roots_.push_back(std::move(self));
     }
+    transform_.MarkDirty();
     if (worldPositionStays) {
         transform_.setPosition(pos);
         transform_.setRotation(rot);

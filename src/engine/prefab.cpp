@@ -29,6 +29,7 @@ class PrefabBuilder {
     }
     static void PushChild(GameObject& go, std::unique_ptr<GameObject> child) {
         child->parent_ = &go;
+        child->transform_.MarkDirty();
         go.children_.push_back(std::move(child));
     }
     static void SetActiveFlag(GameObject& go, bool active) { go.activeSelf_ = active; }

@@ -18,6 +18,7 @@ GameObject* Scene::AdoptRoot(std::unique_ptr<GameObject> object, bool wake) {
     GameObject* go = object.get();
     go->parent_ = nullptr;
     go->scene_ = this;
+    go->transform_.MarkDirty();
     roots_.push_back(std::move(object));
     if (wake) go->RefreshActive();
     return go;

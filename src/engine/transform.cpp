@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
 #include <stdexcept>
 
 #include "engine/game_object.h"
@@ -48,38 +48,54 @@ glm::vec3 Transform::localEulerAngles() const {
 }
 
 void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
-    localRotation_ = Euler(degrees);
+    setLocalRotation(Euler(degrees));
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) *
-                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.f), localScale_);
-    if (const Transform* p = parent()) return p->localToWorldMatrix() * local;
-    return local;
+void Transform::MarkTreeDirty() {
+    dirty_ = true;
+    for (const auto& child : owner_.children_)
+        child->transform_.MarkDirty();
+}
+
+void Transform::ComputeWorld() const {
+    glm::mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = glm::vec4(localPosition_, 1.f);
+    if (const Transform* p = parent()) {
+        p->EnsureWorld();
+        world_ = p->world_ * local;
+        worldRotation_ = p->worldRotation_ * localRotation_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+    }
+    dirty_ = false;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const {
+    return glm::affineInverse(localToWorldMatrix());
 }
 
 glm::vec3 Transform::position() const {
-    if (const Transform* p = parent()) return p->TransformPoint(localPosition_);
-    return localPosition_;
+    EnsureWorld();
+    return glm::vec3(world_[3]);
 }
 
 void Transform::setPosition(const glm::vec3& world) {
-    if (const Transform* p = parent())
-        localPosition_ = p->InverseTransformPoint(world);
-    else
-        localPosition_ = world;
+    const Transform* p = parent();
+    setLocalPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
 glm::quat Transform::rotation() const {
-    if (const Transform* p = parent()) return p->rotation() * localRotation_;
-    return localRotation_;
+    EnsureWorld();
+    return worldRotation_;
 }
 
 void Transform::setRotation(const glm::quat& world) {
-    if (const Transform* p = parent())
-        localRotation_ = glm::normalize(glm::inverse(p->rotation()) * world);
-    else
-        localRotation_ = glm::normalize(world);
+    const Transform* p = parent();
+    setLocalRotation(p ? glm::inverse(p->rotation()) * world : world);
 }
 
 glm::vec3 Transform::eulerAngles() const {
@@ -113,7 +129,7 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
 void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
     const glm::quat delta = Euler(eulerDegrees);
     if (space == Space::Self)
-        localRotation_ = glm::normalize(localRotation_ * delta);
+        setLocalRotation(localRotation_ * delta);
     else
         setRotation(delta * rotation());
 }

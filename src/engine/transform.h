@@ -21,11 +21,20 @@ class Transform {
     GameObject& gameObject() const { return owner_; }
 
     const glm::vec3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+    void setLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        MarkDirty();
+    }
     const glm::quat& localRotation() const { return localRotation_; }
-    void setLocalRotation(const glm::quat& r) { localRotation_ = glm::normalize(r); }
+    void setLocalRotation(const glm::quat& r) {
+        localRotation_ = glm::normalize(r);
+        MarkDirty();
+    }
     const glm::vec3& localScale() const { return localScale_; }
-    void setLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void setLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        MarkDirty();
+    }
     glm::vec3 localEulerAngles() const;
     void setLocalEulerAngles(const glm::vec3& degrees);
 
@@ -40,8 +49,11 @@ class Transform {
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
-    glm::mat4 localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    const glm::mat4& localToWorldMatrix() const {
+        EnsureWorld();
+        return world_;
+    }
+    glm::mat4 worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
@@ -68,10 +80,29 @@ class Transform {
     static glm::vec3 ToEuler(const glm::quat& q);
 
   private:
+    friend class GameObject;
+    friend class Scene;
+    friend class PrefabBuilder;
+
+    // The world matrix and rotation are cached and recomputed on the first read after this
+    // transform or one above it changed. A dirty transform's descendants are all dirty, so
+    // marking stops at the first one that already is.
+    void MarkDirty() {
+        if (!dirty_) MarkTreeDirty();
+    }
+    void MarkTreeDirty();
+    void EnsureWorld() const {
+        if (dirty_) ComputeWorld();
+    }
+    void ComputeWorld() const;
+
     GameObject& owner_;
     glm::vec3 localPosition_{0.f};
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 localScale_{1.f};
+    mutable glm::mat4 world_{1.f};
+    mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+    mutable bool dirty_ = true;
 };
 
 }  // namespace engine
