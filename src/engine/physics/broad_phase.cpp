@@ -51,9 +51,11 @@ glm::ivec3 BroadPhase::CellOf(const glm::vec3& p) const {
     return {coord(scaled.x), coord(scaled.y), coord(scaled.z)};
 }
 
-void BroadPhase::FindPairs(std::span<const Bounds> boxes, std::vector<Pair>& pairs) {
+void BroadPhase::FindPairs(std::span<const Bounds> boxes, std::vector<Pair>& pairs,
+                           std::span<const uint8_t> wanted) {
     const size_t n = boxes.size();
     if (n < 2) return;
+    const auto isWanted = [&](size_t i) { return wanted.empty() || wanted[i] != 0; };
 
     // The cell size is twice the median of a spread sample of box sizes, so a few huge volumes
     // (a ground trigger) do not coarsen the grid for everything else.
@@ -109,17 +111,20 @@ void BroadPhase::FindPairs(std::span<const Bounds> boxes, std::vector<Pair>& pai
         buckets_[b] += buckets_[b - 1];
     buckets_[bucketCount] = uint32_t(total);
     entries_.resize(total);
-    for (size_t i = 0; i < n; ++i) {
-        if (ranges_[i].large) continue;
-        ForEachCell(ranges_[i].lo, ranges_[i].hi, [&](const glm::ivec3& c) {
-            entries_[--buckets_[HashCell(c) & mask]] = {PackCell(c), uint32_t(i)};
-        });
+    // Filled from the back, the unwanted boxes first: each bucket then starts with its wanted ones.
+    for (const bool pass : {false, true}) {
+        for (size_t i = 0; i < n; ++i) {
+            if (ranges_[i].large || isWanted(i) != pass) continue;
+            ForEachCell(ranges_[i].lo, ranges_[i].hi, [&](const glm::ivec3& c) {
+                entries_[--buckets_[HashCell(c) & mask]] = {PackCell(c), uint32_t(i), pass};
+            });
+        }
     }
 
     for (size_t b = 0; b < bucketCount; ++b) {
         const uint32_t begin = buckets_[b];
         const uint32_t end = buckets_[b + 1];
-        for (uint32_t x = begin; x + 1 < end; ++x) {
+        for (uint32_t x = begin; x + 1 < end && entries_[x].wanted; ++x) {
             const Entry& ex = entries_[x];
             for (uint32_t y = x + 1; y < end; ++y) {
                 const Entry& ey = entries_[y];
@@ -136,8 +141,9 @@ void BroadPhase::FindPairs(std::span<const Bounds> boxes, std::vector<Pair>& pai
     }
 
     for (uint32_t l : large_) {
+        const bool lWanted = isWanted(l);
         for (size_t k = 0; k < n; ++k) {
-            if (k == l || (ranges_[k].large && k < l)) continue;
+            if (k == l || (ranges_[k].large && k < l) || (!lWanted && !isWanted(k))) continue;
             if (boxes[l].Intersects(boxes[k])) pairs.push_back({l, uint32_t(k)});
         }
     }

@@ -20,9 +20,12 @@ class BroadPhase {
         uint32_t a, b;
     };
 
-    // Appends every pair of indices into `boxes` whose bounds intersect, each pair once. The
-    // boxes must be finite.
-    void FindPairs(std::span<const Bounds> boxes, std::vector<Pair>& pairs);
+    // Appends every pair of indices into `boxes` whose bounds intersect and of which at least
+    // one is `wanted` (parallel to `boxes`; empty: all are), each pair once. Pairs of two
+    // unwanted boxes cost nothing: a cell's wanted boxes are walked against the rest, not every
+    // box against every other. The boxes must be finite.
+    void FindPairs(std::span<const Bounds> boxes, std::vector<Pair>& pairs,
+                   std::span<const uint8_t> wanted = {});
 
     float cellSize() const { return cellSize_; }
 
@@ -34,6 +37,7 @@ class BroadPhase {
     struct Entry {
         uint64_t cell;
         uint32_t box;
+        bool wanted;
     };
 
     glm::ivec3 CellOf(const glm::vec3& p) const;

@@ -68,6 +68,7 @@ void PhysicsSystem::FindContacts() {
     proxies_.clear();
     boxes_.clear();
     bounds_.clear();
+    triggers_.clear();
     for (Collider* c : colliders_) {
         const OrientedBox box = c->worldBox();
         const Bounds bounds = box.bounds();
@@ -82,10 +83,12 @@ void PhysicsSystem::FindContacts() {
         proxies_.push_back({c, &c->gameObject(), c->proxyId_, c->isTrigger});
         boxes_.push_back(box);
         bounds_.push_back(bounds);
+        triggers_.push_back(c->isTrigger);
     }
 
+    // Only pairs with a trigger make contacts: traffic against traffic is never looked at.
     candidates_.clear();
-    broadPhase_.FindPairs(bounds_, candidates_);
+    broadPhase_.FindPairs(bounds_, candidates_, triggers_);
 
     // This step's overlaps become the next step's memory; a pair is new when it was not there.
     std::swap(overlaps_, previous_);

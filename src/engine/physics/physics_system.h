@@ -61,6 +61,7 @@ class PhysicsSystem : public System {
     std::vector<Proxy> proxies_;  // the volumes of this step, parallel to the two below
     std::vector<OrientedBox> boxes_;
     std::vector<Bounds> bounds_;
+    std::vector<uint8_t> triggers_;  // parallel: 1 for a trigger volume
     std::vector<BroadPhase::Pair> candidates_;
     BroadPhase broadPhase_;
     PairSet overlaps_;
