@@ -13,25 +13,7 @@
 #include "engine/prefab.h"
 #include "engine/reflection.h"
 #include "engine/world.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-// Out of line: inlined into callers, GCC pairs malloc and free with new and delete and warns.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -200,14 +182,14 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     }
     for (int i = 0; i < 10; ++i)
         world.Tick(1.0 / 60);
-    long before = g_allocations.load();
+    long before = bench::allocations.load();
     long frames = 0;
     for (auto _ : state) {
         world.Tick(1.0 / 60);
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+        static_cast<double>(bench::allocations.load() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_SteadyFrameAllocations);
 

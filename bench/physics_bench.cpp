@@ -14,27 +14,7 @@
 #include "engine/log.h"
 #include "engine/physics/collider.h"
 #include "engine/world.h"
-
-// Heap allocations, counted to show that a steady scene makes none per frame.
-namespace {
-uint64_t gAllocations = 0;
-}
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-// free() sits behind a call that is not inlined, so the compiler does not pair it with the
-// new-expressions it sees.
-[[gnu::noinline]] static void Release(void* p) {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    Release(p);
-}
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -188,13 +168,13 @@ void BM_TriggerContacts(benchmark::State& state) {
     for (int f = 0; f < kWarmUpFrames; ++f)
         frame();
     gContacts = 0;
-    const uint64_t allocationsBefore = gAllocations;
+    const uint64_t allocationsBefore = bench::allocations.load();
     for (auto _ : state)
         frame();
     const double frames = double(state.iterations());
     state.counters["begun/frame"] = benchmark::Counter(double(gContacts) / 2.0 / frames);
     state.counters["allocs/frame"] =
-        benchmark::Counter(double(gAllocations - allocationsBefore) / frames);
+        benchmark::Counter(double(bench::allocations.load() - allocationsBefore) / frames);
 }
 
 BENCHMARK(BM_PlainGrid)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -14,24 +14,7 @@
 #include "engine/transform.h"
 #include "engine/tween/tweens.h"
 #include "engine/world.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -119,9 +102,9 @@ void BM_TweenStart(benchmark::State& state) {
     long allocations = 0;
     long started = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load(std::memory_order_relaxed);
+        const long before = bench::allocations.load();
         startBatch();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::allocations.load() - before;
         started += kBatch;
         state.PauseTiming();
         engine::Tweens::KillById("ByDefaultMoving");
