@@ -64,8 +64,9 @@ class AdNetwork {
 
     static AdNetwork& Get();
 
-    // Back to the defaults: no ad on screen, no banner views, rules read again on next use,
-    // consent forgotten. Work still queued from before is dropped when it comes due.
+    // Back to the defaults (a new launch): no ad on screen, no banner views, rules read again on
+    // next use, the consent of this run forgotten (the choice stored on the device stays). Work
+    // still queued from before is dropped when it comes due.
     void Reset();
 
     // Settings.

@@ -1,5 +1,8 @@
 #include "platform/consent_simulator.h"
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <utility>
 
 #include "engine/app.h"
@@ -13,6 +16,36 @@ void Complete(ConsentSimulator::Completion done, std::optional<FormError> error)
     engine::MainThread::Post([done = std::move(done), error = std::move(error)] {
         if (done) done(error);
     });
+}
+
+constexpr const char* kAccepted = "accepted";
+constexpr const char* kDenied = "denied";
+
+std::filesystem::path ChoicePath() {
+    return engine::App::Get().dataFolder() / ConsentSimulator::ChoiceFileName;
+}
+
+// The choice kept on the device, if any; an unreadable one is logged and asked for again.
+std::optional<bool> StoredChoice() {
+    std::ifstream in(ChoicePath());
+    if (!in) return std::nullopt;
+    std::string text;
+    in >> text;
+    if (text == kAccepted) return true;
+    if (text == kDenied) return false;
+    engine::Log::Warning("Consent: the stored choice \"" + text + "\" is unreadable; asking again");
+    return std::nullopt;
+}
+
+void StoreChoice(std::optional<bool> accept) {
+    std::error_code ec;
+    if (!accept) {
+        std::filesystem::remove(ChoicePath(), ec);
+        return;
+    }
+    std::ofstream out(ChoicePath(), std::ios::trunc);
+    out << (*accept ? kAccepted : kDenied) << '\n';
+    if (!out) engine::Log::Warning("Consent: cannot store the choice in " + ChoicePath().string());
 }
 
 FormError NoNetwork() {
@@ -42,6 +75,7 @@ void ConsentSimulator::Update(const ConsentRequestParameters& parameters, Comple
         if (region_ == Region::Other || parameters.tagForUnderAgeOfConsent) {
             status_ = ConsentStatus::NotRequired;
         } else {
+            if (!accepted_) accepted_ = StoredChoice();
             status_ = accepted_ ? ConsentStatus::Obtained : ConsentStatus::Required;
         }
         Complete(std::move(done), std::nullopt);
@@ -81,6 +115,7 @@ bool ConsentSimulator::Answer(bool accept) {
     if (!formShowing()) return false;
     formShowing_ = false;
     accepted_ = accept;
+    StoreChoice(accept);
     status_ = ConsentStatus::Obtained;
     engine::Log::Info(accept ? "Consent form answered: accept" : "Consent form answered: deny");
     Complete(std::exchange(pending_, nullptr), std::nullopt);
@@ -89,6 +124,7 @@ bool ConsentSimulator::Answer(bool accept) {
 
 void ConsentSimulator::ForgetConsent() {
     accepted_.reset();
+    StoreChoice(std::nullopt);
     status_ = ConsentStatus::Unknown;
 }
 

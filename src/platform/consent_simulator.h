@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "platform/ad_sdk_types.h"
 
@@ -11,8 +12,8 @@ namespace platform {
 // The consent service behind ConsentInformation and ConsentForm: the user's region decides
 // whether consent is required, the form stays up until an outside actor (the desktop player or
 // the script driver) answers it or an automatic answer is set, and update or form errors can be
-// injected. The user's choice lasts for the process, like the device storage of the real service.
-// Completions are posted to the main thread.
+// injected. The user's choice is kept on the device (a file in the data folder), so a later launch
+// asks again only once the consent is reset. Completions are posted to the main thread.
 class ConsentSimulator {
   public:
     enum class Region { Eea, Other };  // Eea requires consent
@@ -21,8 +22,11 @@ class ConsentSimulator {
 
     static constexpr double UpdateLatency = 0.3;    // seconds of real time
     static constexpr double FormLoadLatency = 0.5;  // seconds of real time
+    static constexpr std::string_view ChoiceFileName = "consent_choice.txt";
 
-    void Reset();  // region Other, no injected errors, no automatic answer, nothing decided
+    // Region Other, no injected errors, no automatic answer, nothing decided in this run; the
+    // choice stored on the device stays.
+    void Reset();
 
     void SetRegion(Region region) { region_ = region; }
     Region region() const { return region_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,7 @@ TEST_F(ConsentTest, RegionDecidesAndTheAnswerGivesOrWithholdsPermission) {
     };
     for (const Case& c : cases) {
         network().Reset();
+        ConsentInformation::Reset();  // each case on a fresh device
         consent().SetRegion(c.region);
         EXPECT_FALSE(ConsentInformation::CanRequestAds()) << c.name << ": unknown before update";
         ConsentRequestParameters parameters;
@@ -99,19 +101,51 @@ TEST_F(ConsentTest, AutomaticAnswerServesHeadlessRuns) {
     EXPECT_TRUE(ConsentInformation::CanRequestAds());
 }
 
-TEST_F(ConsentTest, TheChoiceLastsUntilTheConsentIsReset) {
+TEST_F(ConsentTest, TheChoiceIsKeptOnTheDeviceUntilTheConsentIsReset) {
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accepted" : "denied");
+        network().Reset();
+        ConsentInformation::Reset();
+        consent().SetRegion(ConsentSimulator::Region::Eea);
+        consent().SetAutoAnswer(accept ? ConsentSimulator::AutoAnswer::Accept
+                                       : ConsentSimulator::AutoAnswer::Deny);
+        Update();
+        Completion form;
+        ConsentForm::LoadAndShowConsentFormIfRequired(form.Callback());
+        RunFor(1.0);
+        ASSERT_EQ(form.calls, 1);
+
+        // A later launch finds the choice and shows no form.
+        network().Reset();
+        consent().SetRegion(ConsentSimulator::Region::Eea);
+        Update();
+        EXPECT_EQ(ConsentInformation::GetConsentStatus(), ConsentStatus::Obtained);
+        EXPECT_EQ(ConsentInformation::CanRequestAds(), accept);
+        Completion again;
+        ConsentForm::LoadAndShowConsentFormIfRequired(again.Callback());
+        RunFor(1.0);
+        EXPECT_EQ(again.calls, 1);
+        EXPECT_FALSE(again.error);
+        EXPECT_FALSE(consent().formShowing());
+
+        ConsentInformation::Reset();
+        Update();
+        EXPECT_EQ(ConsentInformation::GetConsentStatus(), ConsentStatus::Required);
+    }
+}
+
+TEST_F(ConsentTest, AnUnreadableStoredChoiceIsLoggedAndAskedForAgain) {
+    std::ofstream(folder_ / ConsentSimulator::ChoiceFileName) << "maybe\n";
     consent().SetRegion(ConsentSimulator::Region::Eea);
-    consent().SetAutoAnswer(ConsentSimulator::AutoAnswer::Deny);
-    Update();
-    Completion form;
-    ConsentForm::LoadAndShowConsentFormIfRequired(form.Callback());
-    RunFor(1.0);
-    Update();
-    EXPECT_EQ(ConsentInformation::GetConsentStatus(), ConsentStatus::Obtained);
-    EXPECT_FALSE(ConsentInformation::CanRequestAds());
-    ConsentInformation::Reset();
     Update();
     EXPECT_EQ(ConsentInformation::GetConsentStatus(), ConsentStatus::Required);
+    EXPECT_FALSE(ConsentInformation::CanRequestAds());
+    bool logged = false;
+    for (const engine::LogLine& line : engine::Log::Captured()) {
+        logged |= line.level == engine::LogLevel::Warning &&
+                  line.text.find("\"maybe\" is unreadable") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(ConsentTest, ErrorsReachTheCompletion) {
