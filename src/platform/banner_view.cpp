@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "engine/log.h"
-#include "engine/main_thread.h"
 
 namespace platform {
 
@@ -85,11 +84,10 @@ void BannerView::OnLoadCompleted(const AdNetwork::Fill* fill, const LoadAdError*
     responseInfo_ = fill->responseInfo;
     value_ = fill->value;
     impressionPending_ = true;
-    PostAdEvent(self, &BannerView::onBannerAdLoaded);
-    // Looked at once the loaded handler has run: a view that it hides has not been seen.
-    engine::MainThread::Post([weak = weak_from_this()] {
-        if (std::shared_ptr<BannerView> view = weak.lock()) view->RecordImpressionIfVisible();
-    });
+    // Raised here (already on the main thread, before the next frame is drawn): a handler that
+    // hides the view on load keeps it off the screen, so it is neither seen nor paid for.
+    if (onBannerAdLoaded) onBannerAdLoaded();
+    RecordImpressionIfVisible();
 }
 
 void BannerView::RecordImpressionIfVisible() {

@@ -93,8 +93,13 @@ TEST_F(BannerViewTest, HiddenByItsLoadedHandlerRecordsNoImpressionUntilShown) {
         raw->Hide();
     };
     view->LoadAd(AdRequest{});
-    RunFor(1.6);
-    EXPECT_FALSE(StateOf(*view)->visible);
+    bool everVisible = false;
+    for (int frame = 0; frame < 96; ++frame) {
+        RunFor(1.0 / 60.0);
+        everVisible |= StateOf(*view)->visible;
+    }
+    EXPECT_TRUE(StateOf(*view)->loaded);
+    EXPECT_FALSE(everVisible) << "not even for one frame";
     EXPECT_EQ(*events, (Events{"loaded"})) << "never on screen, so neither seen nor paid for";
     view->Show();
     RunFor(0.1);
