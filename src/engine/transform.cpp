@@ -78,7 +78,9 @@ glm::mat4 Transform::worldToLocalMatrix() const {
     return glm::affineInverse(localToWorldMatrix());
 }
 
+// A root's world pose is its local one: no matrix is needed for it.
 glm::vec3 Transform::position() const {
+    if (!owner_.parent_) return localPosition_;
     EnsureWorld();
     return glm::vec3(world_[3]);
 }
@@ -89,6 +91,7 @@ void Transform::setPosition(const glm::vec3& world) {
 }
 
 glm::quat Transform::rotation() const {
+    if (!owner_.parent_) return localRotation_;
     EnsureWorld();
     return worldRotation_;
 }
