@@ -11,7 +11,8 @@ namespace app {
 const char* UsageText() {
     return "usage: curbside [--headless [--script FILE|- | --autoplay N]] [--data-dir DIR]\n"
            "                [--assets DIR] [--dt SECONDS] [--seed N] [--remote-config SOURCE]\n"
-           "                [--consent-region eea|other] [--seconds S]\n"
+           "                [--consent-region eea|other] [--cross-promotion-url URL]\n"
+           "                [--cross-promotion-account NAME] [--seconds S]\n"
            "  --headless          no window or sound card; a fixed frame time\n"
            "  --script FILE       runs the driver commands of FILE (- for standard input)\n"
            "  --autoplay N        plays N levels from the stored progress\n"
@@ -22,6 +23,9 @@ const char* UsageText() {
            "  --remote-config SOURCE  the remote configuration document: a file or an\n"
            "                      http(s):// URL (default: the bundled file)\n"
            "  --consent-region R  eea: the consent SDK asks for consent (default other)\n"
+           "  --cross-promotion-url URL, --cross-promotion-account NAME\n"
+           "                      the cross-promotion data address and account folder;\n"
+           "                      cross promotion runs only when both are set\n"
            "  --seconds S         how long a plain headless run lasts (default 15)\n";
 }
 
@@ -84,6 +88,12 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, st
                 return false;
             }
             options.consentRegionEea = region == "eea";
+        } else if (a == "--cross-promotion-url") {
+            if (!needValue()) return false;
+            options.crossPromotionUrl = value;
+        } else if (a == "--cross-promotion-account") {
+            if (!needValue()) return false;
+            options.crossPromotionAccount = value;
         } else if (a == "--seconds") {
             if (!needValue()) return false;
             if (!ParseNumber(value, options.seconds) || !(options.seconds >= 0.0)) {

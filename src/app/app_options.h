@@ -25,6 +25,10 @@ struct AppOptions {
     // --consent-region eea: the user lives where the consent SDK asks for consent (its form shows
     // once advertising starts); "other" (the default) does not.
     bool consentRegionEea = false;
+    // --cross-promotion-url URL and --cross-promotion-account NAME: the cross-promotion data
+    // address and account folder (cross promotion starts only when both are set).
+    std::string crossPromotionUrl;
+    std::string crossPromotionAccount;
     // --seconds S: how long a plain headless run lasts.
     double seconds = 15.0;
     bool help = false;

@@ -12,6 +12,7 @@
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/world.h"
+#include "game/crosspromo/cross_promotion_manager.h"
 #include "game/gameplay/global_values.h"
 #include "game/services/analytics_manager.h"
 #include "game/services/remote_config_manager.h"
@@ -32,6 +33,8 @@ AppSession::Settings AppSession::FromOptions(const AppOptions& options) {
     s.seed = options.seed;
     s.remoteConfigSource = options.remoteConfigSource;
     s.consentRegionEea = options.consentRegionEea;
+    s.crossPromotionUrl = options.crossPromotionUrl;
+    s.crossPromotionAccount = options.crossPromotionAccount;
     return s;
 }
 
@@ -62,6 +65,8 @@ bool AppSession::Open() {
                                     ? platform::ConsentSimulator::Region::Eea
                                     : platform::ConsentSimulator::Region::Other);
     platform::RemoteConfigClient::DefaultInstance().SetSource(settings_.remoteConfigSource);
+    game::CrossPromotionManager::SetLaunchSettings(settings_.crossPromotionUrl,
+                                                   settings_.crossPromotionAccount);
     engine::Prefs::Open(engine::App::Get().dataFolder());
 
     world_ = std::make_unique<engine::World>();

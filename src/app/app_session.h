@@ -30,6 +30,8 @@ class AppSession {
         uint64_t seed = 1;
         std::string remoteConfigSource;  // empty: the bundled file
         bool consentRegionEea = false;   // the consent SDK's form is required
+        std::string crossPromotionUrl;   // empty: the splash scene's own
+        std::string crossPromotionAccount;
     };
 
     static Settings FromOptions(const AppOptions& options);

@@ -102,6 +102,26 @@ TEST_F(CurbsideExeTest, InTheConsentRegionTheFormWaitsForTheAnswer) {
     EXPECT_EQ(r.answers[7]["ads"]["shown"]["format"], "app_open") << "advertising started";
 }
 
+TEST_F(CurbsideExeTest, CrossPromotionStartsOnlyWithItsAddressAndAccount) {
+    // Nothing listens on the discard port: the load is tried and fails, which is all this shows.
+    const Result on =
+        Run("--headless --cross-promotion-url http://127.0.0.1:9/promo.json "
+            "--cross-promotion-account Tester --script - " +
+                DataDir(),
+            "wait 2\nlog\n");
+    const std::string onLog = on.answers.at(1).dump();
+    EXPECT_NE(onLog.find("CrossPromotion: Loading Data from server..."), std::string::npos)
+        << onLog;
+
+    std::filesystem::remove_all(folder_ / "data");
+    const Result off =
+        Run("--headless --cross-promotion-url http://127.0.0.1:9/promo.json "
+            "--script - " +
+                DataDir(),
+            "wait 2\nlog\n");
+    EXPECT_NE(off.answers.at(1).dump().find("cross promotion is idle"), std::string::npos);
+}
+
 struct BadCommandLine {
     const char* name;
     const char* args;
