@@ -196,12 +196,16 @@ Json GameStateJson::Capture(AppSession& session) {
     return s;
 }
 
+std::string GameStateJson::Text(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 std::string GameStateJson::Hash(const Json& state) {
     Json copy = state;
     // The hash and the driver's answer around the state are not part of it.
     for (const char* key : {"hash", "line", "command", "ok"})
         copy.erase(key);
-    const std::string text = copy.dump();
+    const std::string text = Text(copy);
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : text) {
         h ^= c;

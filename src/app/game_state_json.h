@@ -20,6 +20,9 @@ class GameStateJson {
     // "line", "command" and "ok"), as 16 hex digits.
     static std::string Hash(const nlohmann::json& state);
 
+    // Compact JSON text; bytes that are not UTF-8 (stored texts may hold any) become U+FFFD.
+    static std::string Text(const nlohmann::json& value);
+
     // Names of objects reported as panels end with one of these.
     static bool IsPanelName(const std::string& name);
 };

@@ -136,7 +136,8 @@ ScriptDriver::ScriptDriver(AppSession& session, std::ostream& out) : session_(se
 
 int ScriptDriver::Run(std::istream& in) {
     if (!session_.isOpen() && !session_.Open()) {
-        out_ << Json{{"line", 0}, {"ok", false}, {"error", "the app could not start"}}.dump()
+        out_ << GameStateJson::Text(
+                    {{"line", 0}, {"ok", false}, {"error", "the app could not start"}})
              << std::endl;
         return 1;
     }
@@ -170,7 +171,7 @@ bool ScriptDriver::Execute(std::string_view line, int lineNumber) {
     }
     Json head = {{"line", lineNumber}, {"command", c.name}, {"ok", ok}};
     head.update(answer);
-    out_ << head.dump() << std::endl;
+    out_ << GameStateJson::Text(head) << std::endl;
     if (!ok) ++failures_;
     return ok;
 }

@@ -169,6 +169,14 @@ TEST_F(ScriptDriverTest, PrefsOfEachTypeRoundTripAndSurviveARestart) {
     EXPECT_EQ(Ok("state")["scene"], "Probe") << "opened again on its first scene";
 }
 
+TEST_F(ScriptDriverTest, TextThatIsNotUtf8StillAnswersAJsonLine) {
+    engine::Prefs::SetString("Raw", std::string("a\xff\xfe", 3));
+    auto answers = Run("pref get Raw\nfly\xc3\n");
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0]["value"], "a\xef\xbf\xbd\xef\xbf\xbd");
+    EXPECT_FALSE(answers[1]["ok"]);
+}
+
 TEST_F(ScriptDriverTest, CallRunsOperationsByNameWithTheirArgument) {
     Ok("call Probe DriverProbe.AddCash 20");
     EXPECT_EQ(Ok("call Probe DriverProbe.Cash")["result"], 20);
