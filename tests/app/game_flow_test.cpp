@@ -145,6 +145,31 @@ TEST_F(GameFlowTest, ACrashAndARevivePutTheCarBackAndMoveTheTrafficAgain) {
     EXPECT_EQ(s["prefs"]["LevelNum"], 3);
 }
 
+// The countdown runs on under the revive video, which can outlast it; the revive still comes, and
+// the next crash gives ten seconds with a working continue button.
+TEST_F(GameFlowTest, AReviveVideoThatOutlastsTheCountdownLeavesTheNextCrashRevivable) {
+    Ok("pref set LevelNum int 3");
+    ToGame();
+    ASSERT_TRUE(HasPanel(DriveUntilPanel(), "Canvas/FailPanel"));
+    const std::string continueBtn = "Canvas/FailPanel/Window/ContinueButton";
+    Ok("wait 8");
+    Ok("click ContinueButton");
+    const Json video = Ok("state")["ads"]["shown"];
+    ASSERT_EQ(video["format"], "rewarded");
+    Ok("wait " + std::to_string(video["rewardSeconds"].get<double>()));
+    ASSERT_FALSE(Ok("state")["controls"][continueBtn]["interactable"]) << "the time ran out";
+    Ok("ad reward");
+    Ok("step 1");
+    ASSERT_FALSE(HasPanel(Ok("state"), "Canvas/FailPanel")) << "revived all the same";
+
+    Ok("call GameManager GameManager.GameFail");  // the next crash's outcome
+    Ok("step 1");
+    const Json s = Ok("state");
+    ASSERT_TRUE(HasPanel(s, "Canvas/FailPanel"));
+    EXPECT_EQ(s["labels"]["Canvas/FailPanel/Window/Timer/CountdownText"], "10");
+    EXPECT_TRUE(s["controls"][continueBtn]["interactable"]);
+}
+
 TEST_F(GameFlowTest, ARetryKeepsTheLevelAndTheCash) {
     Ok("pref set LevelNum int 3");
     Ok("pref set Cash int 120");
