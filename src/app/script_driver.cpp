@@ -44,10 +44,13 @@ void WantArgs(const std::vector<std::string>& args, size_t min, size_t max, cons
     if (args.size() < min || args.size() > max) Fail(std::string("usage: ") + usage);
 }
 
+// A day of game time at most: longer waits are mistakes, and their frame counts would overflow.
+constexpr double MaxWaitSeconds = 86400;
+
 double Seconds(const std::string& text, const char* what) {
     double v = 0;
-    if (!ParseNumber(text, v) || !std::isfinite(v) || v < 0)
-        Fail(std::string(what) + " needs seconds (a number of 0 or more), not '" + text + "'");
+    if (!ParseNumber(text, v) || !std::isfinite(v) || v < 0 || v > MaxWaitSeconds)
+        Fail(std::string(what) + " needs seconds from 0 to 86400, not '" + text + "'");
     return v;
 }
 

@@ -247,6 +247,7 @@ const BadCommand kBadCommands[] = {
     {"StepNegative", "step -2", "count of frames"},
     {"StepWithoutCount", "step", "usage: step"},
     {"WaitNegative", "wait -1", "seconds"},
+    {"WaitAbsurdlyLong", "wait 1e300", "seconds from 0 to 86400"},
     {"ClickMissingObject", "click Canvas/Nope", "no active object at 'Canvas/Nope'"},
     {"ClickInactiveObject", "click Close", "no active object at 'Close'"},
     {"ClickNotAWidget", "click Probe", "neither a button nor a slider"},
