@@ -43,8 +43,22 @@ void LevelManager::Awake() {
 }
 
 void LevelManager::Start() {
-    if (GlobalValues::LevelNum() > HighestLevelNum) GlobalValues::SetLevelNum(WrappedLevelNum);
+    // A damaged save must not leave the game without a level or a car on every launch: a level
+    // number below zero, or a car without a template, falls back to the first one (always free).
+    const int levelNum = GlobalValues::LevelNum();
+    if (levelNum > HighestLevelNum) {
+        GlobalValues::SetLevelNum(WrappedLevelNum);
+    } else if (levelNum < 0) {
+        engine::Log::Error("Stored LevelNum " + std::to_string(levelNum) +
+                           " is not a level; level 0 is played");
+        GlobalValues::SetLevelNum(0);
+    }
     LoadLevel(GlobalValues::LevelNum());
+    const int carNum = GlobalValues::CarNum();
+    if (carNum != 0 && !LoadTemplate("Cars/Car" + std::to_string(carNum))) {
+        engine::Log::Error("Car not found: " + std::to_string(carNum) + "; car 0 is driven");
+        GlobalValues::SetCarNum(0);
+    }
     LoadCar(GlobalValues::CarNum());
     LoadAiCars();
 }

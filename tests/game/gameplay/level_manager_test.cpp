@@ -120,9 +120,40 @@ TEST_F(LevelManagerTest, AMissingLevelTemplateLeavesTheSceneWithoutLevelCarOrTra
     EXPECT_EQ(Level::Instance.get(), nullptr);
 }
 
-TEST_F(LevelManagerTest, AMissingCarTemplateIsLoggedAndPlacesNoCar) {
-    GlobalValues::SetCarNum(3);
+struct DamagedSave {
+    const char* name;
+    int level, car;
+    const char* line;
+};
+
+class LevelManagerDamagedSaveTest : public LevelRunTest,
+                                    public ::testing::WithParamInterface<DamagedSave> {};
+
+TEST_P(LevelManagerDamagedSaveTest, FallsBackToTheFirstLevelAndCar) {
+    GlobalValues::SetLevelNum(GetParam().level);
+    GlobalValues::SetCarNum(GetParam().car);
     StartLevel();
+    EXPECT_EQ(CountLines(GetParam().line), 1);
+    EXPECT_EQ(GlobalValues::LevelNum(), 0);
+    EXPECT_EQ(GlobalValues::CarNum(), 0);
+    ASSERT_TRUE(loader_->instantiatedCar);
+    EXPECT_EQ(loader_->instantiatedCar->name(), "Car0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, LevelManagerDamagedSaveTest,
+    ::testing::Values(DamagedSave{"NegativeLevel", -1, 0,
+                                  "Stored LevelNum -1 is not a level; level 0 is played"},
+                      DamagedSave{"CarWithoutTemplate", 0, 9, "Car not found: 9; car 0 is driven"},
+                      DamagedSave{"NegativeCar", 0, -3, "Car not found: -3; car 0 is driven"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LevelManagerTest, AMissingCarTemplateIsLoggedAndPlacesNoCar) {
+    StartLevel();
+    engine::Log::ClearCaptured();
+    loader_->instantiatedCar->SetActive(false);
+    loader_->instantiatedCar = nullptr;
+    loader_->LoadCar(3);
     EXPECT_EQ(CountLines("Car not found: 3"), 1);
     EXPECT_FALSE(loader_->instantiatedCar);
     // The level runs on without a car: a press still drives the mount.
