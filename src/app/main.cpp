@@ -20,11 +20,13 @@ int main(int argc, char** argv) {
         return desktop.Parse(arg, value);
     };
     if (!app::ParseCommandLine(argc, argv, options, error, desktopOption)) {
-        std::fprintf(stderr, "%s\n%s", error.c_str(), app::UsageText());
+        std::fprintf(stderr, "%s\n%s%s", error.c_str(), app::UsageText(),
+                     app::DesktopOptions::Usage());
         return 2;
     }
     if (options.help) {
         std::fputs(app::UsageText(), stdout);
+        std::fputs(app::DesktopOptions::Usage(), stdout);
         return 0;
     }
     if (options.script) return app::RunScript(options);

@@ -171,7 +171,11 @@ bool DesktopOptions::Parse(std::string_view arg, const std::function<const char*
 }
 
 const char* DesktopOptions::Usage() {
-    return "[--width W] [--height H] [--fullscreen] [--frames N] [--screenshot FILE.png]";
+    return "  window options (without --headless):\n"
+           "  --width W, --height H  the window's size in pixels (default 540x960, portrait)\n"
+           "  --fullscreen        fills the screen\n"
+           "  --frames N          plays N frames of 1/60 s, then quits\n"
+           "  --screenshot FILE   with --frames: writes the last frame as a PNG\n";
 }
 
 struct DesktopWindow::State {

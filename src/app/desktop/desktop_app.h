@@ -25,6 +25,7 @@ struct DesktopOptions {
     // Takes one desktop option (and its value through `value`, which ends the program when the
     // value is missing). False when `arg` is not a desktop option.
     bool Parse(std::string_view arg, const std::function<const char*()>& value);
+    // The help lines of these options.
     static const char* Usage();
 };
 
