@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,17 +37,20 @@ using Clock = std::chrono::steady_clock;
 const Clock::time_point kProcessStart = Clock::now();
 
 constexpr double kFixedDt = 1.0 / 60.0;
-constexpr double kLongestFrame = 0.1;  // a stall (a dragged window) is not a jump in the game
+constexpr double kLongestFrame = 0.1;   // a stall (a dragged window) is not a jump in the game
+constexpr long kLargestWindow = 16384;  // pixels a side
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-long ParseCount(const char* text, const char* option) {
+long ParseCount(const char* text, const char* option, long most) {
     char* end = nullptr;
+    errno = 0;
     const long n = std::strtol(text, &end, 10);
-    if (end == text || *end || n <= 0) {
-        std::fprintf(stderr, "%s needs a positive whole number, not '%s'\n", option, text);
+    if (end == text || *end || errno || n <= 0 || n > most) {
+        std::fprintf(stderr, "%s needs a whole number from 1 to %ld, not '%s'\n", option, most,
+                     text);
         std::exit(2);
     }
     return n;
@@ -156,13 +160,13 @@ double PeakMegabytes() {
 
 bool DesktopOptions::Parse(std::string_view arg, const std::function<const char*()>& value) {
     if (arg == "--width")
-        width = static_cast<int>(ParseCount(value(), "--width"));
+        width = static_cast<int>(ParseCount(value(), "--width", kLargestWindow));
     else if (arg == "--height")
-        height = static_cast<int>(ParseCount(value(), "--height"));
+        height = static_cast<int>(ParseCount(value(), "--height", kLargestWindow));
     else if (arg == "--fullscreen")
         fullscreen = true;
     else if (arg == "--frames")
-        frames = ParseCount(value(), "--frames");
+        frames = ParseCount(value(), "--frames", 1L << 30);
     else if (arg == "--screenshot")
         screenshot = value();
     else
