@@ -9,7 +9,7 @@
 #include "engine/reflection.h"
 #include "engine/resources.h"
 #include "engine/world.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 using engine::GameObject;
 using engine::Prefab;

@@ -17,7 +17,7 @@
 #include "engine/app.h"
 #include "engine/fault_file_system.h"
 #include "engine/log.h"
-#include "engine/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/app.h"
 #include "engine/log.h"
-#include "engine/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/log.h"
 #include "engine/resources.h"
-#include "engine/temp_folder.h"
+#include "support/temp_folder.h"
 
 using engine::AudioClip;
 using namespace std::string_literals;

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../../engine/temp_folder.h"
 #include "ads_test_support.h"
 #include "engine/app.h"
 #include "engine/game_object.h"
@@ -20,6 +19,7 @@
 #include "game/ads/i_ads_provider.h"
 #include "platform/remote_config_client.h"
 #include "support/main_thread_pump.h"
+#include "support/temp_folder.h"
 
 namespace game::testing {
 

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "../../engine/temp_folder.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/world.h"
 #include "game/ads/ads_manager.h"
 #include "platform/ad_network.h"
+#include "support/temp_folder.h"
 
 namespace game::testing {
 
