@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/app.h"
 #include "engine/game_object.h"
 #include "engine/hooks.h"
 #include "engine/log.h"
@@ -182,7 +183,12 @@ bool UISystem::TouchWidget(GameObject& widget, Touch touch, int pointerId) {
     static constexpr const char* kVerb[] = {"Press", "Release", "Click"};
     const std::string what =
         std::string(kVerb[static_cast<int>(touch)]) + " on '" + widget.path() + "'";
-    const glm::vec2 at = RectTransform::FrameOf(widget).ScreenRect().center();
+    // A finger reaches only what is on the screen: the middle of the widget's visible part.
+    const Rect onScreen = RectTransform::FrameOf(widget).ScreenRect();
+    const App& app = App::Get();
+    const Rect visible{glm::max(onScreen.min, glm::vec2(0.f)),
+                       glm::min(onScreen.max, glm::vec2(app.screenWidth(), app.screenHeight()))};
+    const glm::vec2 at = visible.center();
     GameObject* reached = nullptr;
     if (touch == Touch::Release) {
         // The release goes to whatever took the press, and is sent even when the widget has gone
@@ -205,6 +211,10 @@ bool UISystem::TouchWidget(GameObject& widget, Touch touch, int pointerId) {
         return false;
     }
     if (touch != Touch::Release) {
+        if (visible.width() < 0.f || visible.height() < 0.f) {
+            Log::Warning(what + ": the widget is off the screen");
+            return false;
+        }
         // A press lands on whatever lies on top.
         reached = HandlerAt(at);
         Dispatch({Phase::Press, at, pointerId});

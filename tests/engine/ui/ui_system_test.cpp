@@ -201,6 +201,19 @@ TEST_F(UISystemTest, HeadlessClicksGoThroughHitTesting) {
     EXPECT_EQ(clicks.size(), 3u);
 }
 
+TEST_F(UISystemTest, HeadlessTouchesReachOnlyWhatIsOnTheScreen) {
+    GameObject* canvas = MakeCanvas("Canvas");
+    Button* away = MakeButton("Away", canvas, {300, -650}, {200, 100});
+    Button* half = MakeButton("Half", canvas, {-100, 300}, {200, 100});
+
+    EXPECT_FALSE(ui().Click(away->gameObject()));
+    EXPECT_TRUE(Log::Contains("Click on 'Canvas/Away': the widget is off the screen"));
+    EXPECT_FALSE(ui().Press(away->gameObject()));
+    EXPECT_FALSE(ui().pressed());
+    EXPECT_TRUE(ui().Click(half->gameObject())) << "its visible half can be touched";
+    EXPECT_EQ(clicks, (Names{"Half"}));
+}
+
 TEST_F(UISystemTest, QueuedEventsArriveInTheInputPhase) {
     GameObject* canvas = MakeCanvas("Canvas");
     MakeButton("A", canvas, {0, 0}, {200, 200});
