@@ -122,6 +122,14 @@ TEST_F(CurbsideExeTest, CrossPromotionStartsOnlyWithItsAddressAndAccount) {
     EXPECT_NE(off.answers.at(1).dump().find("cross promotion is idle"), std::string::npos);
 }
 
+TEST_F(CurbsideExeTest, AutoplayPrintsALinePerLevelAndASummary) {
+    const Result r = Run("--headless --autoplay 2 " + DataDir());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.rfind("level   1  Levels/Level0   won", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find("\nlevel   2  Levels/Level1   won"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\nsummary: 2 of 2 levels won"), std::string::npos) << r.output;
+}
+
 struct BadCommandLine {
     const char* name;
     const char* args;
