@@ -68,4 +68,22 @@ class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
     bool destroyed_ = false;
 };
 
+// A full-screen ad with a plain show and no reward: the interstitial and app-open formats.
+template <AdFormat Format>
+class PlainFullScreenAd : public FullScreenAd {
+  public:
+    using LoadCallback = FullScreenAd::LoadCallback<PlainFullScreenAd>;
+
+    // Completes on the main thread after the network's latency with an ad or a load error.
+    static void Load(const std::string& adUnitId, const AdRequest&, LoadCallback callback) {
+        LoadAs<PlainFullScreenAd>(Format, adUnitId, std::move(callback));
+    }
+    // Shows the ad; a second show, or a show while another ad is up, fails to open.
+    void Show() { ShowWith(nullptr); }
+
+  private:
+    friend class FullScreenAd;
+    using FullScreenAd::FullScreenAd;
+};
+
 }  // namespace platform
