@@ -29,6 +29,9 @@
 namespace app {
 namespace {
 
+// `click` taps with a second finger, so a tap does not end a hold of the first.
+constexpr int kTapFinger = 1;
+
 using Json = nlohmann::json;
 
 // A command that cannot be carried out; its text becomes the answer's error.
@@ -283,7 +286,7 @@ ScriptDriver::Json ScriptDriver::Click(const Command& c) {
     RequireScreenUncovered();
     const bool interactable = selectable->IsInteractable();
     const size_t logFrom = engine::Log::Captured().size();
-    if (!session_.world().GetSystem<engine::UISystem>().Click(*target))
+    if (!session_.world().GetSystem<engine::UISystem>().Click(*target, kTapFinger))
         Fail(WarningsSince(logFrom));
     Json j = Clock();
     j["target"] = target->path();

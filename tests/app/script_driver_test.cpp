@@ -97,6 +97,15 @@ TEST_F(ScriptDriverTest, PressAndReleaseReachTheHoldArea) {
     EXPECT_EQ(lastStatus_, 0);
 }
 
+TEST_F(ScriptDriverTest, AClickDuringAHoldTapsWithAnotherFinger) {
+    auto answers = Run("press\nclick AddButton\nstep 1\nrelease\n");
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(lastStatus_, 0) << answers[3].dump();
+    EXPECT_EQ(DriverProbe::calls, (std::vector<std::string>{"down", "up"}))
+        << "the hold ends only with its own release";
+    EXPECT_EQ(Ok("state")["prefs"]["Cash"], 50);
+}
+
 TEST_F(ScriptDriverTest, ClicksButtonsByPathOrUniqueName) {
     Ok("click Canvas/AddButton");
     Ok("click AddButton");
