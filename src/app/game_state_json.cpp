@@ -64,6 +64,16 @@ Json RunController() {
     return j;
 }
 
+// A car hit before a revive keeps its root on the lane but hides its tagged body.
+bool Shown(engine::GameObject& car) {
+    if (!car.activeInHierarchy()) return false;
+    for (int i = 0; i < car.transform().childCount(); ++i) {
+        engine::GameObject& child = car.transform().GetChild(i).gameObject();
+        if (child.tag() == "HurdleCar") return child.activeInHierarchy();
+    }
+    return true;
+}
+
 Json Traffic() {
     Json cars = Json::array();
     game::LevelManager* manager = game::LevelManager::Instance.get();
@@ -73,7 +83,7 @@ Json Traffic() {
         if (!car) continue;
         Json c;
         c["path"] = car->path();
-        c["active"] = car->activeInHierarchy();
+        c["active"] = Shown(*car);
         engine::SplineAnimator* animator =
             car->GetComponentInChildren<engine::SplineAnimator>(true);
         engine::SplineContainer* lane = animator ? animator->container() : nullptr;

@@ -140,8 +140,12 @@ TEST_F(GameFlowTest, ACrashAndARevivePutTheCarBackAndMoveTheTrafficAgain) {
     EXPECT_FALSE(HasPanel(s, "Canvas/FailPanel"));
     EXPECT_EQ(s["gameState"], "GameResume");
     EXPECT_NEAR(s["level"]["t"].get<float>(), crashedAt - 0.02f, 1e-4);
-    for (const auto& car : s["traffic"])
+    int hidden = 0;
+    for (const auto& car : s["traffic"]) {
         EXPECT_TRUE(car["playing"]) << car["path"];
+        hidden += car["active"] ? 0 : 1;
+    }
+    EXPECT_EQ(hidden, 1) << "the car that was hit is hidden";
     EXPECT_EQ(s["prefs"]["LevelNum"], 3);
 }
 
