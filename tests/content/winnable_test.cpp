@@ -32,6 +32,7 @@
 #include "game/gameplay/level_manager.h"
 #include "game/screens/ui_manager.h"
 #include "game/services/analytics_manager.h"
+#include "support/fresh_game.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -328,24 +329,8 @@ std::vector<Drive> AllRuns() {
 
 class ShippedLevel : public ::testing::TestWithParam<Drive> {
   protected:
-    void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::Log::ClearCaptured();
-        engine::App::Get().Reset();
-        engine::App::Get().setDataFolder(data_.path());
-        engine::Prefs::Open(data_.path());
-        engine::Resources::ClearCache();
-        engine::Random::Default().Seed(1);
-        game::AnalyticsManager::ResetStatics();
-        game::GlobalValues::levelInstantiated = false;
-    }
-    void TearDown() override {
-        engine::Prefs::Close();
-        engine::Resources::ClearCache();
-        game::AnalyticsManager::ResetStatics();
-        game::GlobalValues::levelInstantiated = false;
-        engine::App::Get().Reset();
-    }
+    void SetUp() override { test::StartFreshGame(data_.path(), 1); }
+    void TearDown() override { test::EndFreshGame(); }
 
     test::TempFolder data_;
 };

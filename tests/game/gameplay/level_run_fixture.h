@@ -28,6 +28,7 @@
 #include "game/gameplay/sound_manager.h"
 #include "game/screens/ui_manager.h"
 #include "game/services/analytics_manager.h"
+#include "support/fresh_game.h"
 #include "support/temp_folder.h"
 
 namespace levelruntest {
@@ -148,28 +149,16 @@ inline const char* kTrafficJson = R"({"name": "Van",
 class LevelRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::Log::ClearCaptured();
-        engine::App::Get().Reset();
-        engine::App::Get().setDataFolder(data_.path());
+        test::StartFreshGame(data_.path(), 7);
         engine::App::Get().setAssetsFolder(assets_.path());
-        engine::Prefs::Open(data_.path());
-        engine::Resources::ClearCache();
-        engine::Random::Default().Seed(7);
-        game::AnalyticsManager::ResetStatics();
         game::AnalyticsManager::FirebaseInitialized = true;
-        GlobalValues::levelInstantiated = false;
         world_ = std::make_unique<engine::World>();
         WriteTemplate("Cars/Car0", CarJson("Car0"));
         WriteTemplate("Traffic/Van", kTrafficJson);
     }
     void TearDown() override {
         world_.reset();
-        engine::Prefs::Close();
-        engine::Resources::ClearCache();
-        game::AnalyticsManager::ResetStatics();
-        GlobalValues::levelInstantiated = false;
-        engine::App::Get().Reset();
+        test::EndFreshGame();
     }
 
     void WriteTemplate(const std::string& path, const std::string& json) {

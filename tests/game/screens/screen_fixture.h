@@ -20,6 +20,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/world.h"
 #include "game/feedback/game_sfx_controller.h"
+#include "support/fresh_device.h"
 #include "support/temp_folder.h"
 
 namespace test {
@@ -31,11 +32,7 @@ class ScreenFixture : public ::testing::Test {
     static constexpr double Frame = 1.0 / 60;
 
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::Log::ClearCaptured();
-        engine::App::Get().Reset();
-        engine::App::Get().setDataFolder(data_.path());
-        engine::Prefs::Open(data_.path());
+        test::StartFreshDeviceWithPrefs(data_.path());
         world_ = std::make_unique<engine::World>();
     }
     void TearDown() override {

@@ -17,6 +17,7 @@
 #include "game/services/remote_config_manager.h"
 #include "platform/analytics_client.h"
 #include "platform/remote_config_client.h"
+#include "support/fresh_device.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -32,11 +33,7 @@ using platform::RemoteConfigClient;
 class SplashSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::Log::ClearCaptured();
-        engine::App::Get().Reset();
-        engine::App::Get().setDataFolder(data_.path());
-        engine::Prefs::Open(data_.path());
+        test::StartFreshDeviceWithPrefs(data_.path());
         AnalyticsManager::ResetStatics();
         world_ = std::make_unique<engine::World>();
     }

@@ -34,6 +34,7 @@
 #include "game/gameplay/sound_manager.h"
 #include "game/screens/level_fail_manager.h"
 #include "game/services/analytics_manager.h"
+#include "support/fresh_game.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -123,16 +124,8 @@ int CountEvents(const std::string& name) {
 class GameSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::Log::ClearCaptured();
-        engine::App::Get().Reset();
-        engine::App::Get().setDataFolder(data_.path());
-        engine::Prefs::Open(data_.path());
-        engine::Resources::ClearCache();
-        engine::Random::Default().Seed(11);
-        game::AnalyticsManager::ResetStatics();
+        test::StartFreshGame(data_.path(), 11);
         game::AnalyticsManager::FirebaseInitialized = true;
-        GlobalValues::levelInstantiated = false;
         world_ = std::make_unique<engine::World>();
         ASSERT_TRUE(world_->LoadBuildList());
         engine::GameObject* host = engine::GameObject::Create("AdsManager");
@@ -143,12 +136,7 @@ class GameSceneTest : public ::testing::Test {
     }
     void TearDown() override {
         world_.reset();
-        engine::Prefs::Close();
-        engine::Resources::ClearCache();
-        engine::MainThread::Clear();
-        game::AnalyticsManager::ResetStatics();
-        GlobalValues::levelInstantiated = false;
-        engine::App::Get().Reset();
+        test::EndFreshGame();
     }
 
     // Loads the game scene and runs its first frames.

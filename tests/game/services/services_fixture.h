@@ -22,6 +22,7 @@
 #include "game/services/remote_config_manager.h"
 #include "platform/analytics_client.h"
 #include "platform/remote_config_client.h"
+#include "support/fresh_device.h"
 #include "support/temp_folder.h"
 
 namespace servicestest {
@@ -57,10 +58,7 @@ inline std::vector<std::string> LinesStartingWith(std::string_view prefix) {
 class ServicesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::Log::ClearCaptured();
-        engine::App::Get().Reset();
-        engine::App::Get().setDataFolder(data_.path());
+        test::StartFreshDevice(data_.path());
         StartRun();
     }
     void TearDown() override {
