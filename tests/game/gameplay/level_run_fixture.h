@@ -29,6 +29,7 @@
 #include "game/screens/ui_manager.h"
 #include "game/services/analytics_manager.h"
 #include "support/fresh_game.h"
+#include "support/silent_sound.h"
 #include "support/temp_folder.h"
 
 namespace levelruntest {
@@ -174,13 +175,9 @@ class LevelRunTest : public ::testing::Test {
     void MakeScene(float transitionDuration = 1.f, bool withEngineLoop = true) {
         auto* sounds = engine::GameObject::Create("SoundManager")->AddComponent<SoundManager>();
         const auto source = [&](const char* name, bool loop = false) {
-            auto* object = engine::GameObject::Create(name, &sounds->transform());
-            auto* s = object->AddComponent<engine::AudioSource>();
-            s->playOnAwake = false;
+            // A second: long enough to read as playing for the frames a test looks.
+            engine::AudioSource* s = test::AddSilentSound(*sounds, name, 1.0);
             s->loop = loop;
-            // A second of silence: long enough to read as playing for the frames a test looks.
-            s->clip = engine::AssetRef<engine::AudioClip>(
-                std::make_shared<engine::AudioClip>(name, 1, 8000, std::vector<float>(8000)));
             return engine::Ref<engine::AudioSource>(s);
         };
         sounds->btnClickSource = source("ButtonClick");

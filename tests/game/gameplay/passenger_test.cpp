@@ -17,6 +17,7 @@
 #include "engine/world.h"
 #include "game/gameplay/check_point_anim_manager.h"
 #include "game/gameplay/sound_manager.h"
+#include "support/silent_sound.h"
 
 namespace {
 
@@ -34,12 +35,7 @@ class PassengerTest : public ::testing::Test {
         engine::Log::ClearCaptured();
         auto* sounds =
             engine::GameObject::Create("SoundManager")->AddComponent<game::SoundManager>();
-        auto* source = engine::GameObject::Create("Passenger", &sounds->transform())
-                           ->AddComponent<engine::AudioSource>();
-        source->playOnAwake = false;
-        source->clip = engine::AssetRef<engine::AudioClip>(
-            std::make_shared<engine::AudioClip>("Passenger", 1, 8000, std::vector<float>(800)));
-        sounds->passengerSoundSource = source;
+        sounds->passengerSoundSource = test::AddSilentSound(*sounds, "Passenger", 0.1);
         markers_ = engine::GameObject::Create("Markers");
     }
 

@@ -18,6 +18,7 @@
 #include "engine/world.h"
 #include "game/gameplay/sound_manager.h"
 #include "game/screens/on_enable_reward_panel.h"
+#include "support/silent_sound.h"
 
 namespace {
 
@@ -33,12 +34,7 @@ class LevelFailManagerTest : public ::testing::Test {
         engine::Log::ClearCaptured();
         auto* sounds =
             engine::GameObject::Create("SoundManager")->AddComponent<game::SoundManager>();
-        auto* tick = engine::GameObject::Create("TimeTick", &sounds->transform())
-                         ->AddComponent<engine::AudioSource>();
-        tick->playOnAwake = false;
-        tick->clip = engine::AssetRef<engine::AudioClip>(
-            std::make_shared<engine::AudioClip>("TimeTick", 1, 8000, std::vector<float>(800)));
-        sounds->timeSoundSource = tick;
+        sounds->timeSoundSource = test::AddSilentSound(*sounds, "TimeTick", 0.1);
 
         panel_ = engine::GameObject::Create("FailPanel");
         panel_->SetActive(false);
