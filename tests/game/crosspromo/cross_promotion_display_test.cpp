@@ -7,6 +7,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/ui/rect_transform.h"
 #include "game/crosspromo/cross_promotion_ads_provider.h"
+#include "support/idle_ads_provider.h"
 
 namespace crosspromotest {
 namespace {
@@ -21,30 +22,16 @@ const std::vector<App> kTwoApps = {{"com.maker.alpha", "alpha-p.png", "alpha-l.p
 
 // Another network's provider on the ad manager: a banner that is loaded or not, and the calls
 // the ad manager passed on to it.
-class OtherNetworkProvider : public game::IAdsProvider {
+class OtherNetworkProvider : public test::IdleAdsProvider {
   public:
     bool bannerLoaded = false;
     int bannerShows = 0;
 
-    void Initialize() override {}
     bool ShowBannerAd(AdCallback, AdCallback, AdCallback) override {
         ++bannerShows;
         return bannerLoaded;
     }
-    bool ShowInterstitialAd(AdCallback, AdCallback, AdCallback) override { return false; }
-    bool ShowStaticInterstitialAd(AdCallback, AdCallback, AdCallback) override { return false; }
-    bool ShowRewardedAd(AdCallback, AdCallback, AdCallback) override { return false; }
-    void LoadBannerAD() override {}
-    void LoadInterstitialAD() override {}
-    void LoadRewardedAD() override {}
-    void LoadAppOpenAD() override {}
-    bool CheckRewardIsAvailable() override { return false; }
-    bool CheckInterstitialIsAvailable() override { return false; }
-    bool CheckStaticInterstitialIsAvailable() override { return false; }
     bool CheckBannerIsAvailable() override { return bannerLoaded; }
-    void HideBanner() override {}
-    void ShowHideBanner() override {}
-    void DestroyBanner() override {}
 };
 
 // Every callback call, by name and text.

@@ -5,6 +5,7 @@
 #include "game/ads/ads_manager.h"
 #include "game/ads/i_ads_provider.h"
 #include "game/gameplay/level_run_fixture.h"
+#include "support/idle_ads_provider.h"
 
 namespace levelruntest {
 namespace {
@@ -15,29 +16,15 @@ using GameManagerTest = LevelRunTest;
 
 // An ad provider that always has an interstitial and keeps the completion callback of each show,
 // so the test decides whether the ad completes.
-class HeldInterstitialProvider : public game::IAdsProvider {
+class HeldInterstitialProvider : public test::IdleAdsProvider {
   public:
     std::vector<AdCallback> shown;
 
-    void Initialize() override {}
-    bool ShowBannerAd(AdCallback, AdCallback, AdCallback) override { return false; }
     bool ShowInterstitialAd(AdCallback onComplete, AdCallback, AdCallback) override {
         shown.push_back(std::move(onComplete));
         return true;
     }
-    bool ShowStaticInterstitialAd(AdCallback, AdCallback, AdCallback) override { return false; }
-    bool ShowRewardedAd(AdCallback, AdCallback, AdCallback) override { return false; }
-    void LoadBannerAD() override {}
-    void LoadInterstitialAD() override {}
-    void LoadRewardedAD() override {}
-    void LoadAppOpenAD() override {}
-    bool CheckRewardIsAvailable() override { return false; }
     bool CheckInterstitialIsAvailable() override { return true; }
-    bool CheckStaticInterstitialIsAvailable() override { return false; }
-    bool CheckBannerIsAvailable() override { return false; }
-    void HideBanner() override {}
-    void ShowHideBanner() override {}
-    void DestroyBanner() override {}
 };
 
 class GameManagerAdsTest : public LevelRunTest {

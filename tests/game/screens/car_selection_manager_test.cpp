@@ -22,6 +22,7 @@
 #include "game/gameplay/level_manager.h"
 #include "game/screens/ui_manager.h"
 #include "screen_fixture.h"
+#include "support/idle_ads_provider.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ using game::GlobalValues;
 using game::UIManager;
 
 // An ad provider whose rewarded video the test ends as the player would.
-class ScriptedAdsProvider : public game::IAdsProvider {
+class ScriptedAdsProvider : public test::IdleAdsProvider {
   public:
     bool rewardReady = true;
     AdCallback onComplete, onSkipped, onFailed;
@@ -46,21 +47,6 @@ class ScriptedAdsProvider : public game::IAdsProvider {
         return true;
     }
     bool CheckRewardIsAvailable() override { return rewardReady; }
-
-    void Initialize() override {}
-    bool ShowBannerAd(AdCallback, AdCallback, AdCallback) override { return false; }
-    bool ShowInterstitialAd(AdCallback, AdCallback, AdCallback) override { return false; }
-    bool ShowStaticInterstitialAd(AdCallback, AdCallback, AdCallback) override { return false; }
-    void LoadBannerAD() override {}
-    void LoadInterstitialAD() override {}
-    void LoadRewardedAD() override {}
-    void LoadAppOpenAD() override {}
-    bool CheckInterstitialIsAvailable() override { return false; }
-    bool CheckStaticInterstitialIsAvailable() override { return false; }
-    bool CheckBannerIsAvailable() override { return false; }
-    void HideBanner() override {}
-    void ShowHideBanner() override {}
-    void DestroyBanner() override {}
 };
 
 // The shipped car selection screen under the main game screen's controller, with a level loader

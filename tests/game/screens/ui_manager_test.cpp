@@ -35,6 +35,7 @@
 #include "game/screens/level_fail_manager.h"
 #include "game/services/analytics_manager.h"
 #include "support/fresh_game.h"
+#include "support/idle_ads_provider.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -52,7 +53,7 @@ constexpr double kFrame = 1.0 / 60;
 
 // Serves rewarded videos and interstitials when told they are ready, keeps the on-complete
 // callback of the last one it showed and lets the test finish the ad.
-class ScriptedAds : public game::IAdsProvider {
+class ScriptedAds : public test::IdleAdsProvider {
   public:
     bool rewardReady = true;
     bool interstitialReady = true;
@@ -64,26 +65,14 @@ class ScriptedAds : public game::IAdsProvider {
     void FinishReward() { Finish(rewardDone); }
     void FinishInterstitial() { Finish(interstitialDone); }
 
-    void Initialize() override {}
-    bool ShowBannerAd(AdCallback, AdCallback, AdCallback) override { return false; }
     bool ShowInterstitialAd(AdCallback c, AdCallback s, AdCallback f) override {
         return Keep(interstitialReady, interstitialShows, interstitialDone, c, s, f);
     }
-    bool ShowStaticInterstitialAd(AdCallback, AdCallback, AdCallback) override { return false; }
     bool ShowRewardedAd(AdCallback c, AdCallback s, AdCallback f) override {
         return Keep(rewardReady, rewardShows, rewardDone, c, s, f);
     }
-    void LoadBannerAD() override {}
-    void LoadInterstitialAD() override {}
-    void LoadRewardedAD() override {}
-    void LoadAppOpenAD() override {}
     bool CheckRewardIsAvailable() override { return rewardReady; }
     bool CheckInterstitialIsAvailable() override { return interstitialReady; }
-    bool CheckStaticInterstitialIsAvailable() override { return false; }
-    bool CheckBannerIsAvailable() override { return false; }
-    void HideBanner() override {}
-    void ShowHideBanner() override {}
-    void DestroyBanner() override {}
 
   private:
     bool Keep(bool ready, int& shows, AdCallback& kept, AdCallback c, AdCallback s, AdCallback f) {
