@@ -26,6 +26,7 @@
 #include "game/crosspromo/cross_promotion_manager.h"
 #include "platform/package_query.h"
 #include "support/local_http_server.h"
+#include "support/log_lines.h"
 #include "support/temp_folder.h"
 #include "test_pictures.h"
 
@@ -33,6 +34,8 @@ namespace crosspromotest {
 
 using game::AdsManager;
 using game::CrossPromotionManager;
+using test::CountLines;
+using test::LinesStartingWith;
 
 constexpr const char* kAppId = "com.maker.curbside";
 
@@ -227,19 +230,6 @@ class CrossPromotionTest : public ::testing::Test {
         return RunUntil([text] { return CountLines(text) > 0; }, maxSeconds);
     }
 
-    static int CountLines(std::string_view text) {
-        int n = 0;
-        for (const engine::LogLine& line : engine::Log::Captured())
-            n += line.text == text;
-        return n;
-    }
-    static std::vector<std::string> LinesStartingWith(std::string_view prefix) {
-        std::vector<std::string> out;
-        for (const engine::LogLine& line : engine::Log::Captured()) {
-            if (line.text.starts_with(prefix)) out.push_back(line.text);
-        }
-        return out;
-    }
     // Game times at which lines equal to `text` appeared.
     std::vector<double> TimesOf(std::string_view text) {
         Stamp();

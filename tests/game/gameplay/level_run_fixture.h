@@ -29,6 +29,7 @@
 #include "game/screens/ui_manager.h"
 #include "game/services/analytics_manager.h"
 #include "support/fresh_game.h"
+#include "support/log_lines.h"
 #include "support/silent_sound.h"
 #include "support/temp_folder.h"
 
@@ -43,18 +44,8 @@ using game::SoundManager;
 
 constexpr double kFrame = 1.0 / 60;
 
-// How many captured log lines equal `text` exactly.
-inline int CountLines(std::string_view text) {
-    int n = 0;
-    for (const engine::LogLine& line : engine::Log::Captured())
-        n += line.text == text;
-    return n;
-}
-
-// Analytics events as the analytics module logs them once initialised.
-inline int CountEvents(const std::string& name) {
-    return CountLines("Firebase Event Triggered : " + name);
-}
+using test::CountEvents;
+using test::CountLines;
 
 // Road knots as JSON: a straight road along world +Z.
 inline std::string StraightRoad(float length) {

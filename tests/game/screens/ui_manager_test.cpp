@@ -36,6 +36,7 @@
 #include "game/services/analytics_manager.h"
 #include "support/fresh_game.h"
 #include "support/idle_ads_provider.h"
+#include "support/log_lines.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -48,6 +49,8 @@ using game::GlobalValues;
 using game::Level;
 using game::LevelManager;
 using game::UIManager;
+using test::CountEvents;
+using test::CountLines;
 
 constexpr double kFrame = 1.0 / 60;
 
@@ -96,16 +99,6 @@ bool Wired(const engine::WiredEvent& event) {
         if (!call.target) return false;
     }
     return true;
-}
-
-int CountLines(const std::string& text) {
-    int n = 0;
-    for (const auto& line : engine::Log::Captured())
-        n += line.text == text;
-    return n;
-}
-int CountEvents(const std::string& name) {
-    return CountLines("Firebase Event Triggered : " + name);
 }
 
 // The shipped game scene on a fresh device, with an ad manager (kept across loads, as the splash

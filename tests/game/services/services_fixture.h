@@ -23,6 +23,7 @@
 #include "platform/analytics_client.h"
 #include "platform/remote_config_client.h"
 #include "support/fresh_device.h"
+#include "support/log_lines.h"
 #include "support/temp_folder.h"
 
 namespace servicestest {
@@ -36,22 +37,8 @@ inline void WriteFile(const std::filesystem::path& file, const std::string& text
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
 
-// How many captured log lines equal `text` exactly.
-inline int CountLines(std::string_view text) {
-    int n = 0;
-    for (const engine::LogLine& line : engine::Log::Captured())
-        n += line.text == text;
-    return n;
-}
-
-// The captured lines that start with `prefix`, in order.
-inline std::vector<std::string> LinesStartingWith(std::string_view prefix) {
-    std::vector<std::string> out;
-    for (const engine::LogLine& line : engine::Log::Captured()) {
-        if (line.text.starts_with(prefix)) out.push_back(line.text);
-    }
-    return out;
-}
+using test::CountLines;
+using test::LinesStartingWith;
 
 // One app run on a fresh device in a temporary data folder: a world, the prefs store and the
 // service clients. Restart() ends the run and starts the next on the same device.
