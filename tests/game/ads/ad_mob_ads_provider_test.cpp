@@ -17,20 +17,6 @@ using Format = AdMobAdsProvider::FullScreenFormat;
 using NetworkType = AdsManager::NetworkType;
 using Placements = AdsManager::AdmobAdPlacements;
 
-// Records the texts each of the three callbacks receives.
-struct Recorder {
-    std::shared_ptr<Strings> complete = std::make_shared<Strings>();
-    std::shared_ptr<Strings> skipped = std::make_shared<Strings>();
-    std::shared_ptr<Strings> failed = std::make_shared<Strings>();
-
-    static AdCallback Into(std::shared_ptr<Strings> list) {
-        return [list](const std::string& text) { list->push_back(text); };
-    }
-    AdCallback onComplete() const { return Into(complete); }
-    AdCallback onSkipped() const { return Into(skipped); }
-    AdCallback onFailed() const { return Into(failed); }
-};
-
 class AdMobFullScreenTest : public AdMobProviderTest {
   protected:
     void SetUp() override {

@@ -61,21 +61,6 @@ int ChildrenNamed(const engine::GameObject& parent, const std::string& name) {
     return n;
 }
 
-// Records the texts each of the three callbacks receives.
-struct Recorder {
-    std::shared_ptr<Strings> complete = std::make_shared<Strings>();
-    std::shared_ptr<Strings> skipped = std::make_shared<Strings>();
-    std::shared_ptr<Strings> failed = std::make_shared<Strings>();
-
-    static AdCallback Into(std::shared_ptr<Strings> list) {
-        return [list](const std::string& text) { list->push_back(text); };
-    }
-    AdCallback onComplete() const { return Into(complete); }
-    AdCallback onSkipped() const { return Into(skipped); }
-    AdCallback onFailed() const { return Into(failed); }
-    bool empty() const { return complete->empty() && skipped->empty() && failed->empty(); }
-};
-
 // ---- Remote values ----
 
 struct RemoteValuesCase : NamedCase {

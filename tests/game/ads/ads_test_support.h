@@ -42,6 +42,21 @@ struct CaseName {
 using Strings = std::vector<std::string>;
 using Times = std::vector<double>;
 
+// Records the texts each of the three callbacks receives.
+struct Recorder {
+    std::shared_ptr<Strings> complete = std::make_shared<Strings>();
+    std::shared_ptr<Strings> skipped = std::make_shared<Strings>();
+    std::shared_ptr<Strings> failed = std::make_shared<Strings>();
+
+    static AdCallback Into(std::shared_ptr<Strings> list) {
+        return [list](const std::string& text) { list->push_back(text); };
+    }
+    AdCallback onComplete() const { return Into(complete); }
+    AdCallback onSkipped() const { return Into(skipped); }
+    AdCallback onFailed() const { return Into(failed); }
+    bool empty() const { return complete->empty() && skipped->empty() && failed->empty(); }
+};
+
 // A world on a fresh device (its own data folder), a fresh simulated network whose loads answer
 // after exactly kLatency, and a log whose lines are stamped with the game time at which they
 // appeared.
