@@ -16,6 +16,8 @@
 #include "engine/world.h"
 #include "game/ads/ads_manager.h"
 #include "platform/ad_network.h"
+#include "support/log_lines.h"
+#include "support/log_times.h"
 #include "support/temp_folder.h"
 
 namespace game::testing {
@@ -122,26 +124,18 @@ class AdsWorldTest : public ::testing::Test {
 
     void ClearLog() {
         engine::Log::ClearCaptured();
-        stamps_.clear();
+        logTimes_.Clear();
     }
 
     Strings Lines(std::string_view prefix) {
         Stamp();
-        Strings out;
-        for (const engine::LogLine& line : engine::Log::Captured()) {
-            if (line.text.starts_with(prefix)) out.push_back(line.text);
-        }
-        return out;
+        return ::test::LinesStartingWith(prefix);
     }
 
     Times TimesOf(std::string_view prefix) {
         Stamp();
-        Times out;
-        const auto& lines = engine::Log::Captured();
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].text.starts_with(prefix)) out.push_back(stamps_[i]);
-        }
-        return out;
+        return logTimes_.Where(
+            [prefix](std::string_view line) { return line.starts_with(prefix); });
     }
 
     std::optional<engine::LogLevel> LevelOf(std::string_view text) {
@@ -177,14 +171,11 @@ class AdsWorldTest : public ::testing::Test {
     }
 
   private:
-    void Stamp() {
-        while (stamps_.size() < engine::Log::Captured().size())
-            stamps_.push_back(world_->time());
-    }
+    void Stamp() { logTimes_.Stamp(world_->time()); }
 
     ::test::TempFolder folder_;
     std::unique_ptr<engine::World> world_;
-    std::vector<double> stamps_;
+    ::test::LogTimes logTimes_;
 };
 
 }  // namespace game::testing

@@ -27,6 +27,7 @@
 #include "platform/package_query.h"
 #include "support/local_http_server.h"
 #include "support/log_lines.h"
+#include "support/log_times.h"
 #include "support/temp_folder.h"
 #include "test_pictures.h"
 
@@ -167,7 +168,7 @@ class CrossPromotionTest : public ::testing::Test {
         platform::PackageQuery::ResetDefaultInstance();
         CrossPromotionManager::SetLaunchSettings("", "");
         world_ = std::make_unique<engine::World>();
-        stamps_.clear();
+        logTimes_.Clear();
         engine::Log::ClearCaptured();
     }
     void EndRun() {
@@ -233,12 +234,7 @@ class CrossPromotionTest : public ::testing::Test {
     // Game times at which lines equal to `text` appeared.
     std::vector<double> TimesOf(std::string_view text) {
         Stamp();
-        std::vector<double> out;
-        const auto& lines = engine::Log::Captured();
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].text == text) out.push_back(stamps_[i]);
-        }
-        return out;
+        return logTimes_.Where([text](std::string_view line) { return line == text; });
     }
 
     std::filesystem::path CacheFolder() const {
@@ -261,13 +257,10 @@ class CrossPromotionTest : public ::testing::Test {
         world_->Tick(kFrame);
         Stamp();
     }
-    void Stamp() {
-        while (stamps_.size() < engine::Log::Captured().size())
-            stamps_.push_back(world_->time());
-    }
+    void Stamp() { logTimes_.Stamp(world_->time()); }
 
     std::unique_ptr<engine::World> world_;
-    std::vector<double> stamps_;
+    test::LogTimes logTimes_;
 };
 
 }  // namespace crosspromotest
