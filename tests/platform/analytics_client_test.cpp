@@ -10,6 +10,7 @@
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
+#include "support/files.h"
 #include "support/main_thread_pump.h"
 #include "support/temp_folder.h"
 
@@ -26,10 +27,7 @@ std::vector<std::string> Lines(const std::filesystem::path& file) {
     return lines;
 }
 
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::ReadFile;
 
 class AnalyticsClientTest : public ::testing::Test {
   protected:

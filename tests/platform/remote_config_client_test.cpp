@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/net/http.h"
+#include "support/files.h"
 #include "support/local_http_server.h"
 #include "support/main_thread_pump.h"
 #include "support/temp_folder.h"
@@ -21,14 +22,8 @@ using platform::RemoteConfigClient;
 using Status = RemoteConfigClient::LastFetchStatus;
 using Error = RemoteConfigClient::RemoteConfigError;
 
-void WriteFile(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::ReadFile;
+using test::WriteFile;
 
 class RemoteConfigClientTest : public ::testing::Test {
   protected:

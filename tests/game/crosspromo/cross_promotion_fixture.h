@@ -25,6 +25,7 @@
 #include "game/crosspromo/common_link_file.h"
 #include "game/crosspromo/cross_promotion_manager.h"
 #include "platform/package_query.h"
+#include "support/files.h"
 #include "support/local_http_server.h"
 #include "support/log_lines.h"
 #include "support/log_times.h"
@@ -47,15 +48,8 @@ struct App {
     std::string landscape;  // picture name served under /img/
 };
 
-inline std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
+using test::ReadFile;
+using test::WriteFile;
 
 // What the maker's server looks like: a data file at /data.json and pictures under /img/, served
 // by a real HTTP server on 127.0.0.1, counting the requests per path.

@@ -22,6 +22,7 @@
 #include "game/services/remote_config_manager.h"
 #include "platform/analytics_client.h"
 #include "platform/remote_config_client.h"
+#include "support/files.h"
 #include "support/fresh_device.h"
 #include "support/log_lines.h"
 #include "support/temp_folder.h"
@@ -33,9 +34,7 @@ using game::RemoteConfigManager;
 using platform::AnalyticsClient;
 using platform::RemoteConfigClient;
 
-inline void WriteFile(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
+using test::WriteFile;
 
 using test::CountLines;
 using test::LinesStartingWith;
