@@ -9,13 +9,14 @@
 namespace app {
 
 const char* UsageText() {
-    return "usage: curbside [--headless [--script FILE|- | --autoplay N]] [--data-dir DIR]\n"
+    return "usage: curbside [--headless] [--script FILE|- | --autoplay N] [--data-dir DIR]\n"
            "                [--assets DIR] [--dt SECONDS] [--seed N] [--remote-config SOURCE]\n"
            "                [--consent-region eea|other] [--cross-promotion-url URL]\n"
            "                [--cross-promotion-account NAME] [--seconds S]\n"
            "  --headless          no window or sound card; a fixed frame time\n"
-           "  --script FILE       runs the driver commands of FILE (- for standard input)\n"
-           "  --autoplay N        plays N levels from the stored progress\n"
+           "  --script FILE       runs the driver commands of FILE (- for standard input),\n"
+           "                      shown in a window unless --headless or without a display\n"
+           "  --autoplay N        plays N levels from the stored progress (headless)\n"
            "  --data-dir DIR      the folder of the stored settings and service files\n"
            "  --assets DIR        another content root (Scenes/, Resources/, Audio/...)\n"
            "  --dt SECONDS        the headless frame time (default 1/60)\n"
@@ -117,8 +118,8 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, st
         error = "--script and --autoplay do not go together";
         return false;
     }
-    // Both run without a window whether or not --headless was given.
-    if (options.script || options.autoplayLevels) options.headless = true;
+    // The bot runs without a window whether or not --headless was given.
+    if (options.autoplayLevels) options.headless = true;
     return true;
 }
 

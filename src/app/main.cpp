@@ -29,7 +29,17 @@ int main(int argc, char** argv) {
         std::fputs(app::DesktopOptions::Usage(), stdout);
         return 0;
     }
-    if (options.script) return app::RunScript(options);
+    if (options.script) {
+        if (desktop.frames > 0 || !desktop.screenshot.empty()) {
+            std::fprintf(stderr,
+                         "--frames and --screenshot are for a run without a script; a script "
+                         "steps frames itself and writes pictures with `screenshot FILE`\n");
+            return 2;
+        }
+        if (options.headless) return app::RunScript(options);
+        return app::RunScript(options,
+                              [&desktop] { return app::DesktopWindow::OpenView(desktop); });
+    }
     if (options.autoplayLevels) return app::RunAutoplay(options);
     if (!options.headless) {
         app::AppSession session(app::AppSession::FromOptions(options));

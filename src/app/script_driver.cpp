@@ -9,6 +9,7 @@
 
 #include "app/app_options.h"
 #include "app/app_session.h"
+#include "app/frame_view.h"
 #include "app/game_state_json.h"
 #include "app/parse_number.h"
 #include "app/widget_lookup.h"
@@ -138,7 +139,8 @@ std::vector<std::string> SplitWords(std::string_view line, std::vector<std::stri
     return words;
 }
 
-ScriptDriver::ScriptDriver(AppSession& session, std::ostream& out) : session_(session), out_(out) {}
+ScriptDriver::ScriptDriver(AppSession& session, std::ostream& out, FrameView* view)
+    : session_(session), out_(out), view_(view) {}
 
 int ScriptDriver::Run(std::istream& in) {
     if (!session_.isOpen() && !session_.Open()) {
@@ -199,6 +201,7 @@ ScriptDriver::Json ScriptDriver::Dispatch(const Command& c) {
         {"state", &ScriptDriver::State},
         {"log", &ScriptDriver::LogLines},
         {"call", &ScriptDriver::Call},
+        {"screenshot", &ScriptDriver::Screenshot},
     };
     if (c.name == "press" || c.name == "release") {
         WantArgs(c.args, 0, 0, c.name == "press" ? "press" : "release");
@@ -225,14 +228,14 @@ ScriptDriver::Json ScriptDriver::Step(const Command& c) {
     long frames = 0;
     if (!ParseNumber(c.args[0], frames) || frames < 0)
         Fail("step needs a count of frames, not '" + c.args[0] + "'");
-    session_.Step(frames);
+    Advance(frames);
     return Clock();
 }
 
 ScriptDriver::Json ScriptDriver::Wait(const Command& c) {
     WantArgs(c.args, 1, 1, "wait SECONDS");
     const double seconds = Seconds(c.args[0], "wait");
-    if (seconds > 0) session_.Step(session_.FramesFor(seconds));
+    if (seconds > 0) Advance(session_.FramesFor(seconds));
     return Clock();
 }
 
@@ -245,7 +248,7 @@ ScriptDriver::Json ScriptDriver::WaitFor(const Command& c) {
     for (long frame = 0;; ++frame) {
         if (Resolve(c.args[0], false, error)) return Clock();
         if (frame >= limit) break;
-        session_.Step();
+        Advance();
     }
     Fail("'" + c.args[0] + "' is not active after " +
          (c.args.size() > 1 ? c.args[1] : std::to_string(static_cast<int>(DefaultTimeout))) +
@@ -487,6 +490,24 @@ ScriptDriver::Json ScriptDriver::Call(const Command& c) {
     return j;
 }
 
+ScriptDriver::Json ScriptDriver::Screenshot(const Command& c) {
+    WantArgs(c.args, 1, 1, "screenshot FILE");
+    if (!view_) Fail("screenshot needs a window: run the script without --headless on a display");
+    if (!view_->Screenshot(session_.world(), c.args[0]))
+        Fail("cannot write the screenshot '" + c.args[0] + "'");
+    Json j = Clock();
+    j["file"] = c.args[0];
+    return j;
+}
+
+void ScriptDriver::Advance(long frames) {
+    for (long i = 0; i < frames; ++i) {
+        session_.Step();
+        // A closed view ends the script once the command's frames are done.
+        if (view_ && !quit_ && !view_->Show(session_.world())) quit_ = true;
+    }
+}
+
 engine::GameObject* ScriptDriver::Resolve(const std::string& spec, bool includeInactive,
                                           std::string& error) {
     engine::World& world = session_.world();
@@ -506,7 +527,8 @@ engine::GameObject* ScriptDriver::Resolve(const std::string& spec, bool includeI
     return nullptr;
 }
 
-int RunScript(const AppOptions& options) {
+int RunScript(const AppOptions& options,
+              const std::function<std::unique_ptr<FrameView>()>& openView) {
     std::ifstream file;
     std::istream* in = &std::cin;
     if (*options.script != "-") {
@@ -520,7 +542,8 @@ int RunScript(const AppOptions& options) {
     // The answers are the output; the log is read with the `log` command.
     engine::Log::SetStderrEnabled(false);
     AppSession session(AppSession::FromOptions(options));
-    ScriptDriver driver(session, std::cout);
+    const std::unique_ptr<FrameView> view = openView ? openView() : nullptr;
+    ScriptDriver driver(session, std::cout, view.get());
     return driver.Run(*in);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@ class GameObject;
 namespace app {
 
 class AppSession;
+class FrameView;
 struct AppOptions;
 
 // Runs the game from outside, one command per line (# starts a comment), and answers every
@@ -22,7 +25,9 @@ struct AppOptions;
 // whether any failed. The commands and their answers are listed in the README.
 class ScriptDriver {
   public:
-    ScriptDriver(AppSession& session, std::ostream& out);
+    // `view`, if given, is shown every frame the driver steps and takes the screenshots; the
+    // script ends after the command during which it was closed.
+    ScriptDriver(AppSession& session, std::ostream& out, FrameView* view = nullptr);
 
     // Opens the session if needed and runs every line until the end or `quit`. 0 when every
     // command succeeded, 1 otherwise.
@@ -61,6 +66,10 @@ class ScriptDriver {
     Json State(const Command& c);
     Json LogLines(const Command& c);
     Json Call(const Command& c);
+    Json Screenshot(const Command& c);
+
+    // Frames of the session, each shown by the view.
+    void Advance(long frames = 1);
 
     // An object by path from a scene root, or by the end of its path (a name, or names joined
     // by /) when only one object has it.
@@ -71,6 +80,7 @@ class ScriptDriver {
 
     AppSession& session_;
     std::ostream& out_;
+    FrameView* view_;
     bool quit_ = false;
     int failures_ = 0;
 };
@@ -81,8 +91,10 @@ class ScriptDriver {
 std::vector<std::string> SplitWords(std::string_view line,
                                     std::vector<std::string>* tails = nullptr);
 
-// `curbside --headless --script FILE`: the script from FILE ("-": standard input), answers on
-// standard output.
-int RunScript(const AppOptions& options);
+// `curbside --script FILE`: the script from FILE ("-": standard input), answers on standard
+// output. `openView`, if given, opens the view before the app starts; when it gives none the
+// script runs without one.
+int RunScript(const AppOptions& options,
+              const std::function<std::unique_ptr<FrameView>()>& openView = {});
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/frame_view.h"
 #include "app/game_state_json.h"
 #include "driver_fixture.h"
 #include "engine/app.h"
@@ -279,6 +280,8 @@ const BadCommand kBadCommands[] = {
     {"CallNotTypeDotOperation", "call Probe Cash", "Type.Operation"},
     {"ReleaseWithoutPress", "release", "nothing is pressed"},
     {"StateWithArgument", "state now", "usage: state"},
+    {"ScreenshotWithoutWindow", "screenshot shot.png", "screenshot needs a window"},
+    {"ScreenshotWithoutFile", "screenshot", "usage: screenshot FILE"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, BadCommandTest, ::testing::ValuesIn(kBadCommands),
@@ -290,6 +293,58 @@ TEST_F(ScriptDriverTest, AnOperationThatThrowsLeavesAnErrorLineInTheLog) {
     const Json log = Ok("log");
     ASSERT_EQ(log["lines"].size(), 1u);
     EXPECT_EQ(log["lines"][0]["level"], "error");
+}
+
+// Stands in for the window: what the driver shows it and asks of it.
+class RecordingView : public app::FrameView {
+  public:
+    std::vector<long> shownFrames;
+    std::vector<std::string> screenshots;
+    size_t closeAfter = SIZE_MAX;  // frames shown before the viewer closes it
+    bool canWrite = true;
+
+    bool Show(engine::World& world) override {
+        shownFrames.push_back(world.frameCount());
+        return shownFrames.size() < closeAfter;
+    }
+    bool Screenshot(engine::World&, const std::string& file) override {
+        if (canWrite) screenshots.push_back(file);
+        return canWrite;
+    }
+};
+
+class ScriptDriverViewTest : public ScriptDriverTest {
+  protected:
+    void SetUp() override {
+        ScriptDriverTest::SetUp();
+        driver_ = std::make_unique<app::ScriptDriver>(*session_, out_, &view_);
+    }
+    RecordingView view_;
+};
+
+TEST_F(ScriptDriverViewTest, TheViewSeesEveryFrameAndTakesTheScreenshots) {
+    auto answers = Run("step 2\nwait 0.05\nwait-for Canvas/Cash\nscreenshot \"a shot.png\"\n");
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(view_.shownFrames, (std::vector<long>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(answers[3]["file"], "a shot.png");
+    EXPECT_EQ(answers[3]["frame"], 5);
+    EXPECT_EQ(view_.screenshots, (std::vector<std::string>{"a shot.png"}));
+    EXPECT_EQ(lastStatus_, 0);
+
+    view_.canWrite = false;
+    answers = Run("screenshot shot.png\n");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]["error"], "line 1: cannot write the screenshot 'shot.png'");
+    EXPECT_EQ(lastStatus_, 1);
+}
+
+TEST_F(ScriptDriverViewTest, ClosingTheViewEndsTheScriptAfterItsCommand) {
+    view_.closeAfter = 2;
+    auto answers = Run("step 4\nstep 1\n");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]["frame"], 4) << "the command's frames all ran";
+    EXPECT_EQ(view_.shownFrames.size(), 2u) << "a closed view is not shown again";
+    EXPECT_EQ(lastStatus_, 0);
 }
 
 TEST(SplitWordsTest, QuotesKeepSpacesAndHashStartsAComment) {

@@ -183,7 +183,7 @@ const char* DesktopOptions::Usage() {
 }
 
 struct DesktopWindow::State {
-    engine::World& world;
+    engine::World* played;  // null for a view
     Window window;
     SceneRenderer scene;
     UiRenderer ui;
@@ -191,7 +191,7 @@ struct DesktopWindow::State {
     int width = 0, height = 0;
     glm::vec2 toPixels{1.f};  // window coordinates to drawable pixels (high-density screens)
 
-    explicit State(engine::World& w) : world(w) {}
+    explicit State(engine::World* w) : played(w) {}
     // Keeps the screen size that the UI lays out for, and the pointer scale, up to date.
     void Measure() {
         int ww = 0, wh = 0;
@@ -205,26 +205,38 @@ struct DesktopWindow::State {
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(const DesktopOptions& options,
                                                    engine::World& world) {
+    return Start(options, &world);
+}
+
+std::unique_ptr<DesktopWindow> DesktopWindow::OpenView(const DesktopOptions& options) {
+    return Start(options, nullptr);
+}
+
+std::unique_ptr<DesktopWindow> DesktopWindow::Start(const DesktopOptions& options,
+                                                    engine::World* played) {
+    // A view's script goes on without it, so its line says that instead of what to do.
+    auto refuse = [played](const std::string& why, const char* advice = nullptr) {
+        if (!played) advice = "the script runs headless";
+        std::fprintf(stderr, "curbside: %s%s%s\n", why.c_str(), advice ? "; " : "",
+                     advice ? advice : "");
+    };
     const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (!started || !OnScreen()) {
-        std::fprintf(stderr,
-                     "curbside: no display to open a window on (%s); run with --headless, or "
-                     "under a virtual display (xvfb-run curbside)\n",
-                     started ? "only an off-screen video driver" : SDL_GetError());
+        refuse(std::string("no display to open a window on (") +
+                   (started ? "only an off-screen video driver" : SDL_GetError()) + ")",
+               "run with --headless, or under a virtual display (xvfb-run curbside)");
         if (started) SDL_Quit();
         return nullptr;
     }
-    auto state = std::make_unique<State>(world);
-    if (!state->window.Open(options)) {
-        std::fprintf(stderr, "curbside: cannot open an OpenGL 3.3 or ES 3.0 window: %s\n",
-                     SDL_GetError());
-        state.reset();
-        SDL_Quit();
-        return nullptr;
-    }
-    if (!state->scene.Init() ||
-        !state->ui.Init(engine::Resources::AssetPath("Fonts/DejaVuSans.ttf").string())) {
-        std::fprintf(stderr, "curbside: the renderer's shaders do not build (see the log)\n");
+    auto state = std::make_unique<State>(played);
+    std::string fatal;
+    if (!state->window.Open(options))
+        fatal = std::string("cannot open an OpenGL 3.3 or ES 3.0 window: ") + SDL_GetError();
+    else if (!state->scene.Init() ||
+             !state->ui.Init(engine::Resources::AssetPath("Fonts/DejaVuSans.ttf").string()))
+        fatal = "the renderer's shaders do not build (see the log)";
+    if (!fatal.empty()) {
+        refuse(fatal);
         state.reset();
         SDL_Quit();
         return nullptr;
@@ -233,9 +245,11 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const DesktopOptions& options
     engine::Log::Info(std::string("Desktop window on ") + SDL_GetCurrentVideoDriver() +
                       ", renderer " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
                       ", " + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-    world.GetSystem<engine::AudioSystem>().SetBackend(std::make_unique<SdlAudioBackend>());
-    platform::Haptics::SetBackend(std::make_unique<SdlHapticsBackend>());
-    engine::App::Get().setLinkOpener([](const std::string& url) { LinkOpener::Open(url); });
+    if (played) {
+        played->GetSystem<engine::AudioSystem>().SetBackend(std::make_unique<SdlAudioBackend>());
+        platform::Haptics::SetBackend(std::make_unique<SdlHapticsBackend>());
+        engine::App::Get().setLinkOpener([](const std::string& url) { LinkOpener::Open(url); });
+    }
     state->Measure();
     return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(state)));
 }
@@ -244,17 +258,27 @@ DesktopWindow::DesktopWindow(std::unique_ptr<State> state) : s_(std::move(state)
 
 DesktopWindow::~DesktopWindow() {
     // The device backends go before SDL does.
-    s_->world.GetSystem<engine::AudioSystem>().SetBackend(
-        std::make_unique<engine::HeadlessAudioBackend>());
-    platform::Haptics::SetBackend(nullptr);
-    engine::App::Get().setLinkOpener(nullptr);
+    if (s_->played) {
+        s_->played->GetSystem<engine::AudioSystem>().SetBackend(
+            std::make_unique<engine::HeadlessAudioBackend>());
+        platform::Haptics::SetBackend(nullptr);
+        engine::App::Get().setLinkOpener(nullptr);
+    }
     s_.reset();
     SDL_Quit();
 }
 
 bool DesktopWindow::HandleEvents() {
     s_->Measure();
-    engine::UISystem& widgets = s_->world.GetSystem<engine::UISystem>();
+    if (!s_->played) {
+        bool open = true;
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            open = open && e.type != SDL_QUIT;
+        return open;
+    }
+    engine::World& world = *s_->played;
+    engine::UISystem& widgets = world.GetSystem<engine::UISystem>();
     PointerRouter& pointers = s_->pointers;
     const glm::vec2 screen(s_->width, s_->height);
     const glm::vec2 toPixels = s_->toPixels;
@@ -266,9 +290,8 @@ bool DesktopWindow::HandleEvents() {
                 open = false;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-                    s_->world.ApplicationFocus(true);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s_->world.ApplicationFocus(false);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.ApplicationFocus(true);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world.ApplicationFocus(false);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -305,23 +328,34 @@ bool DesktopWindow::HandleEvents() {
     return open;
 }
 
-void DesktopWindow::Draw() {
+void DesktopWindow::Draw(engine::World& world) {
     const int w = s_->width, h = s_->height;
-    s_->scene.Draw(s_->world, w, h);
+    s_->scene.Draw(world, w, h);
     s_->ui.Begin(w, h);
-    s_->ui.DrawWidgets(s_->world);
+    s_->ui.DrawWidgets(world);
     AdOverlay::Draw(s_->ui, glm::vec2(w, h));
     s_->ui.Flush();
 }
 
 void DesktopWindow::Present() {
-    Draw();
+    Draw(*s_->played);
     SDL_GL_SwapWindow(s_->window.window);
 }
 
 bool DesktopWindow::Screenshot(const std::string& file) {
+    return Screenshot(*s_->played, file);
+}
+
+bool DesktopWindow::Show(engine::World& world) {
+    const bool open = HandleEvents();
+    Draw(world);
+    SDL_GL_SwapWindow(s_->window.window);
+    return open;
+}
+
+bool DesktopWindow::Screenshot(engine::World& world, const std::string& file) {
     // What a swap leaves in the back buffer is undefined: draw the frame again to read it.
-    Draw();
+    Draw(world);
     return WriteScreenshot(file, s_->width, s_->height);
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/frame_view.h"
+
 namespace engine {
 class World;
 }
@@ -33,27 +35,40 @@ struct DesktopOptions {
 // into its widgets (or the simulated ads over them), window focus into its focus notifications.
 // While open, the world's sound goes to the sound card, haptics to a controller's rumble and web
 // links to the desktop's browser.
-class DesktopWindow {
+//
+// Opened as a view (OpenView), it only shows the worlds handed to Show and Screenshot (the
+// script driver's): their input, sound, haptics and links stay with the headless recorders, so
+// a script answers as it does headless. Its screen size is still the window's.
+class DesktopWindow : public FrameView {
   public:
     // The window, or null after one line on standard error that says why (no display, or no
     // OpenGL 3.3 / ES 3.0).
     static std::unique_ptr<DesktopWindow> Open(const DesktopOptions& options, engine::World& world);
-    ~DesktopWindow();  // the world gets back its headless sound and haptics
+    // A view, or null after one line on standard error that says why and that the script runs
+    // headless.
+    static std::unique_ptr<DesktopWindow> OpenView(const DesktopOptions& options);
+    ~DesktopWindow() override;  // the played world gets back its headless sound and haptics
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
     // Takes the window's events since the last call; false once the player closed it.
     bool HandleEvents();
-    // Draws the world as it stands and shows it.
+    // Draws the played world as it stands and shows it.
     void Present();
-    // Draws the world as it stands into a PNG file (the window's size); false after an error
-    // line.
+    // Draws the played world as it stands into a PNG file (the window's size); false after an
+    // error line.
     bool Screenshot(const std::string& file);
+
+    // A view's: takes the events (only a close counts), then draws `world` and shows it.
+    bool Show(engine::World& world) override;
+    bool Screenshot(engine::World& world, const std::string& file) override;
 
   private:
     struct State;
+    static std::unique_ptr<DesktopWindow> Start(const DesktopOptions& options,
+                                                engine::World* played);
     explicit DesktopWindow(std::unique_ptr<State> state);
-    void Draw();
+    void Draw(engine::World& world);
     std::unique_ptr<State> s_;
 };
 

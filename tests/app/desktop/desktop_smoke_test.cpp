@@ -39,6 +39,9 @@ struct SmokeCase {
     bool streetFixture;  // the small street scene, else the game from its splash scene
     int frames;
     std::vector<ColourRule> rules;
+    // Driver commands played in the window instead of a run of `frames`; a last command writes
+    // the picture.
+    const char* script = nullptr;
 };
 
 bool Near(const Rgb& c, int r, int g, int b, int tolerance = 6) {
@@ -58,6 +61,24 @@ bool Magenta(const Rgb& c) {
 bool CarRed(const Rgb& c) {
     return c.r > 150 && c.g < 90 && c.b < 90;
 }
+bool LevelLabelYellow(const Rgb& c) {
+    return c.r > 200 && c.g > 160 && c.b < 110;
+}
+
+// A fresh install through the consent dialogue and the start-up ad into level 1, driven for a
+// while and stopped.
+constexpr const char* kLevelOneScript =
+    "wait-for ConsentDialogue/Panel/AgeSlider\n"
+    "slide AgeSlider 18\n"
+    "click ConsentButton\n"
+    "wait 3\n"
+    "ad close\n"
+    "wait-for Canvas/MainScreen/HoldArea\n"
+    "step 1\n"
+    "press\n"
+    "wait 2\n"
+    "release\n"
+    "wait 1\n";
 
 class DesktopSmoke : public testing::TestWithParam<SmokeCase> {
   protected:
@@ -87,10 +108,19 @@ TEST_P(DesktopSmoke, DrawsWhatThePlayerShouldSee) {
         assets = " --assets '" + root.string() + "'";
     }
     const fs::path shot = folder_ / "shot.png";
-    const desktop_test::Run run = desktop_test::InVirtualDisplay(Curbside(
-        "--frames " + std::to_string(c.frames) + " --screenshot '" + shot.string() + "'" + assets));
+    std::string args =
+        "--frames " + std::to_string(c.frames) + " --screenshot '" + shot.string() + "'";
+    if (c.script) {
+        const fs::path script = folder_ / "script.txt";
+        std::ofstream(script) << c.script << "screenshot \"" << shot.string() << "\"\n";
+        args = "--script '" + script.string() + "'";
+    }
+    const desktop_test::Run run = desktop_test::InVirtualDisplay(Curbside(args + assets));
+    // A script answers every command with ok true, and its status says whether all were.
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("first frame"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.script ? "\"command\":\"screenshot\"" : "first frame"),
+              std::string::npos)
+        << run.output;
 
     std::ifstream in(shot, std::ios::binary);
     std::ostringstream bytes;
@@ -163,8 +193,15 @@ INSTANTIATE_TEST_SUITE_P(
                   620,
                   {{"road", 0.3f, 0.05f, 0.7f, 0.4f, Asphalt, 0.3},
                    {"car", 0.45f, 0.43f, 0.55f, 0.53f, CarRed, 0.08},
-                   {"level label text", 0.24f, 0.22f, 0.76f, 0.285f,
-                    [](const Rgb& c) { return c.r > 200 && c.g > 160 && c.b < 110; }, 0.02}}}),
+                   {"level label text", 0.24f, 0.22f, 0.76f, 0.285f, LevelLabelYellow, 0.02}}},
+        // The script driver in the window.
+        SmokeCase{"ScriptOnLevel1",
+                  false,
+                  0,
+                  {{"road", 0.5f, 0.62f, 0.9f, 0.85f, Asphalt, 0.6},
+                   {"car", 0.4f, 0.42f, 0.6f, 0.55f, CarRed, 0.15},
+                   {"level label text", 0.24f, 0.1f, 0.76f, 0.17f, LevelLabelYellow, 0.015}},
+                  kLevelOneScript}),
     [](const testing::TestParamInfo<SmokeCase>& info) { return info.param.name; });
 
 TEST(DesktopWithoutDisplay, SaysSoInOneLineAndPointsToHeadless) {
@@ -175,6 +212,44 @@ TEST(DesktopWithoutDisplay, SaysSoInOneLineAndPointsToHeadless) {
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("no display"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
+}
+
+// The window only shows the frames: the same script answers the same state as headless.
+TEST(DesktopScript, AnswersTheStateThatItDoesHeadless) {
+    if (!HaveVirtualDisplay()) {
+        if (std::getenv("CI")) FAIL() << "xvfb-run is missing (scripts/install-deps.sh adds it)";
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    test::TempFolder folder;
+    const fs::path script = folder / "script.txt";
+    std::ofstream(script) << kLevelOneScript << "state\n";
+    auto stateHash = [&](bool window) {
+        const std::string command = "'" + std::string(CURBSIDE_EXE) + "'" +
+                                    (window ? "" : " --headless") + " --script '" +
+                                    script.string() + "' --data-dir '" +
+                                    (folder / (window ? "window" : "headless")).string() + "'";
+        const desktop_test::Run run =
+            window ? desktop_test::InVirtualDisplay(command) : Shell(command);
+        EXPECT_EQ(run.status, 0) << run.output;
+        const size_t at = run.output.rfind("\"hash\":\"");
+        return at == std::string::npos ? run.output : run.output.substr(at, 26);
+    };
+    EXPECT_EQ(stateHash(false), stateHash(true));
+}
+
+TEST(DesktopWithoutDisplay, AScriptRunsHeadlessAndSaysSo) {
+    test::TempFolder folder;
+    const fs::path script = folder / "script.txt";
+    std::ofstream(script) << "step 1\nscreenshot shot.png\nstep 1\n";
+    const desktop_test::Run run = Shell(
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= '" + std::string(CURBSIDE_EXE) +
+        "' --script '" + script.string() + "' --data-dir '" + (folder / "data").string() + "'");
+    EXPECT_EQ(run.status, 1) << "the screenshot failed: " << run.output;
+    EXPECT_NE(run.output.find("no display"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("the script runs headless\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"error\":\"line 2: screenshot needs a window"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("\"frame\":2"), std::string::npos) << "went on: " << run.output;
 }
 
 }  // namespace
