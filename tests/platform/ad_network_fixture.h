@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "platform/ad_network.h"
+#include "support/fresh_device.h"
 
 namespace platform::testing {
 
@@ -26,11 +27,8 @@ class AdNetworkFixture : public ::testing::Test {
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
-        engine::App::Get().Reset();
-        engine::App::Get().setDataFolder(folder_);
+        test::StartFreshDevice(folder_);
         engine::MainThread::Clear();
-        engine::Log::SetStderrEnabled(false);
-        engine::Log::ClearCaptured();
         AdNetwork::Get().Reset();
     }
 

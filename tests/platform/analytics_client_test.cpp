@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "support/files.h"
+#include "support/fresh_device.h"
 #include "support/main_thread_pump.h"
 #include "support/temp_folder.h"
 
@@ -32,11 +33,8 @@ using test::ReadFile;
 class AnalyticsClientTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::App::Get().Reset();
-        engine::App::Get().setDataFolder(data_.path());
+        test::StartFreshDevice(data_.path());
         engine::MainThread::Clear();
-        engine::Log::SetStderrEnabled(false);
-        engine::Log::ClearCaptured();
         file_ = data_ / std::string(AnalyticsClient::FileName);
     }
     void TearDown() override {

@@ -12,6 +12,7 @@
 #include "engine/main_thread.h"
 #include "engine/net/http.h"
 #include "support/files.h"
+#include "support/fresh_device.h"
 #include "support/local_http_server.h"
 #include "support/main_thread_pump.h"
 #include "support/temp_folder.h"
@@ -28,11 +29,8 @@ using test::WriteFile;
 class RemoteConfigClientTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::App::Get().Reset();
-        engine::App::Get().setDataFolder(data_.path());
+        test::StartFreshDevice(data_.path());
         engine::MainThread::Clear();
-        engine::Log::SetStderrEnabled(false);
-        engine::Log::ClearCaptured();
         source_ = data_ / "source.json";
     }
     void TearDown() override {

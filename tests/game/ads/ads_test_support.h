@@ -16,6 +16,7 @@
 #include "engine/world.h"
 #include "game/ads/ads_manager.h"
 #include "platform/ad_network.h"
+#include "support/fresh_device.h"
 #include "support/log_lines.h"
 #include "support/log_times.h"
 #include "support/temp_folder.h"
@@ -69,10 +70,7 @@ class AdsWorldTest : public ::testing::Test {
     static constexpr double kLatency = 0.25;
 
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::Log::ClearCaptured();
-        engine::App::Get().Reset();
-        engine::App::Get().setDataFolder(folder_.path());
+        ::test::StartFreshDevice(folder_.path());
         engine::MainThread::Clear();
         network().Reset();
         platform::FillRule rule;
