@@ -7,6 +7,7 @@
 #include "engine/game_object.h"
 #include "engine/reflection.h"
 #include "engine/world.h"
+#include "spline_test_support.h"
 
 namespace {
 
@@ -21,18 +22,8 @@ using Method = SplineAnimator::Method;
 // A frame time that adds up exactly in binary.
 constexpr double kFrame = 1.0 / 64;
 
-SplineKnot Knot(glm::vec3 p, glm::vec3 euler = {}) {
-    SplineKnot k;
-    k.position = p;
-    k.rotation = engine::Transform::Euler(euler);
-    return k;
-}
-
-void ExpectVec(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectVec;
+using test::Knot;
 
 // Where the animated object stands in Update and in LateUpdate: the animator moves it between.
 class PositionProbe : public engine::Component {

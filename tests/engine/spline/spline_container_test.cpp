@@ -6,6 +6,7 @@
 
 #include "engine/game_object.h"
 #include "engine/world.h"
+#include "spline_test_support.h"
 
 namespace {
 
@@ -14,23 +15,10 @@ using engine::Spline;
 using engine::SplineContainer;
 using engine::SplineKnot;
 
-constexpr float kPi = 3.14159265358979f;
-
-SplineKnot Knot(glm::vec3 p) {
-    SplineKnot k;
-    k.position = p;
-    return k;
-}
-
-Spline Line() {
-    return Spline({Knot({0, 0, 0}), Knot({10, 0, 0})});
-}
-
-void ExpectVec(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectVec;
+using test::Knot;
+using test::kPi;
+using test::Line;
 
 struct PlacementCase {
     const char* name;

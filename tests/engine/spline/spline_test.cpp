@@ -8,28 +8,23 @@
 #include <vector>
 
 #include "engine/transform.h"
+#include "spline_test_support.h"
 
 namespace {
 
 using engine::Spline;
 using engine::SplineKnot;
 
-constexpr float kPi = 3.14159265358979f;
-
-SplineKnot Knot(glm::vec3 p) {
-    SplineKnot k;
-    k.position = p;
-    return k;
-}
+using test::ExpectVec;
+using test::Knot;
+using test::kPi;
+using test::Line;
 // Zero-length tangent handles: straight segments whose curve parameter slows to a stop at every
 // knot, so only an arc-length parameterisation spaces them evenly.
 SplineKnot Corner(glm::vec3 p) {
     return SplineKnot{p, std::nullopt, glm::vec3(0.f)};
 }
 
-Spline Line() {
-    return Spline({Knot({0, 0, 0}), Knot({10, 0, 0})});
-}
 Spline Elbow() {
     return Spline({Corner({0, 0, 0}), Corner({10, 0, 0}), Corner({10, 0, 10})});
 }
@@ -54,12 +49,6 @@ Spline CornerIntoCurve() {
 Spline Winding() {
     return Spline({Knot({0, 0, 0}), Knot({2, 0, 1}), Knot({20, 3, 4}), Knot({22, 0, 30}),
                    Knot({-5, 1, 31}), Knot({-6, 0, 33})});
-}
-
-void ExpectVec(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
 struct EvalCase {
