@@ -15,10 +15,9 @@
 #include "game/screens/splash_loading.h"
 #include "game/services/analytics_manager.h"
 #include "game/services/remote_config_manager.h"
+#include "game/services/services_fixture.h"
 #include "platform/analytics_client.h"
 #include "platform/remote_config_client.h"
-#include "support/fresh_device.h"
-#include "support/temp_folder.h"
 
 namespace {
 
@@ -30,26 +29,7 @@ using platform::AnalyticsClient;
 using platform::RemoteConfigClient;
 
 // The shipped first scene, loaded from the assets as the app starts it, on a fresh device.
-class SplashSceneTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        test::StartFreshDeviceWithPrefs(data_.path());
-        AnalyticsManager::ResetStatics();
-        world_ = std::make_unique<engine::World>();
-    }
-    void TearDown() override {
-        world_.reset();
-        AnalyticsClient::ResetDefaultInstance();
-        RemoteConfigClient::ResetDefaultInstance();
-        AnalyticsManager::ResetStatics();
-        engine::Prefs::Close();
-        engine::MainThread::Clear();
-        engine::App::Get().Reset();
-    }
-
-    test::TempFolder data_;
-    std::unique_ptr<engine::World> world_;
-};
+class SplashSceneTest : public servicestest::ServicesTest {};
 
 TEST_F(SplashSceneTest, StartsTheModulesAndLogsTheLogin) {
     engine::World& world = *world_;
