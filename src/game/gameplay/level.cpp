@@ -55,6 +55,26 @@ struct Road {
     }
 };
 
+// A stop on the road from `startSpeed`, its speed scaled along `ease` over `duration`; one frame
+// per Step.
+struct Brake {
+    const Road& road;
+    const engine::Curve& ease;
+    float startSpeed;
+    float duration;
+    float t;
+    float elapsed = 0.f;
+
+    bool done() const { return !(elapsed < duration); }  // a NaN duration brakes for no frame
+    void Step() {
+        const float dt = FrameTime();
+        elapsed += dt;
+        const float k = ease.Evaluate(std::clamp(elapsed / duration, 0.f, 1.f));
+        t = road.Advance(t, k * startSpeed, dt);
+        road.Write(t);
+    }
+};
+
 const engine::SplineContainer* RoadSpline(const engine::SplineAnimator* animator) {
     const engine::SplineContainer* container = animator ? animator->container() : nullptr;
     return container && !container->spline().empty() ? container : nullptr;
@@ -177,17 +197,12 @@ void Level::StopMoving() {
 
 engine::Routine Level::SmoothBrakeAndPause() {
     const Road road{roadAnimator.get()};
-    float elapsed = 0.f;
-    float t = road.ReadAndPause();
-    const float s0 = currentSpeedMultiplier;
-    if (s0 >= BrakeSoundThreshold && !suppressBrakeSound)
+    Brake brake{road, easeOutCurve, currentSpeedMultiplier, transitionDuration,
+                road.ReadAndPause()};
+    if (brake.startSpeed >= BrakeSoundThreshold && !suppressBrakeSound)
         SoundManager::Play(&SoundManager::brakeSource);
-    while (elapsed < transitionDuration) {
-        const float dt = FrameTime();
-        elapsed += dt;
-        const float k = easeOutCurve.Evaluate(std::clamp(elapsed / transitionDuration, 0.f, 1.f));
-        t = road.Advance(t, k * s0, dt);
-        road.Write(t);
+    while (!brake.done()) {
+        brake.Step();
         co_await engine::NextFrame{};
     }
     SetSmoke(false);
@@ -196,16 +211,10 @@ engine::Routine Level::SmoothBrakeAndPause() {
 
 engine::Routine Level::SmoothBrakeAndPauseForCheckPoint(float duration) {
     const Road road{roadAnimator.get()};
-    float elapsed = 0.f;
-    float t = road.ReadAndPause();
-    const float s0 = currentSpeedMultiplier;
-    if (s0 == 0.f) co_return;
-    while (elapsed < duration) {
-        const float dt = FrameTime();
-        elapsed += dt;
-        const float k = easeOutCurve.Evaluate(std::clamp(elapsed / duration, 0.f, 1.f));
-        t = road.Advance(t, k * s0, dt);
-        road.Write(t);
+    Brake brake{road, easeOutCurve, currentSpeedMultiplier, duration, road.ReadAndPause()};
+    if (brake.startSpeed == 0.f) co_return;
+    while (!brake.done()) {
+        brake.Step();
         co_await engine::NextFrame{};
     }
     currentSpeedMultiplier = 0.f;
