@@ -26,6 +26,7 @@
 #include "game/crosspromo/cross_promotion_manager.h"
 #include "platform/package_query.h"
 #include "support/files.h"
+#include "support/fresh_device.h"
 #include "support/local_http_server.h"
 #include "support/log_lines.h"
 #include "support/log_times.h"
@@ -143,11 +144,7 @@ class CrossPromotionTest : public ::testing::Test {
     static constexpr double kFrame = 1.0 / 64.0;
     static constexpr const char* kAccount = "MakerStudio";
 
-    void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::Log::ClearCaptured();
-        StartRun();
-    }
+    void SetUp() override { StartRun(); }
     void TearDown() override {
         EndRun();
         engine::Http::Shutdown();
@@ -155,8 +152,7 @@ class CrossPromotionTest : public ::testing::Test {
     }
 
     void StartRun() {
-        engine::App::Get().Reset();
-        engine::App::Get().setDataFolder(data_.path());
+        test::StartFreshDevice(data_.path());
         engine::App::Get().setApplicationIdentifier(kAppId);
         engine::MainThread::Clear();
         platform::PackageQuery::ResetDefaultInstance();
