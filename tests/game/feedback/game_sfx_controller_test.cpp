@@ -14,6 +14,7 @@
 #include "engine/world.h"
 #include "platform/haptics.h"
 #include "platform/headless_haptics_backend.h"
+#include "support/fresh_device.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -25,10 +26,7 @@ using platform::HapticPreset;
 class GameSfxControllerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::Log::ClearCaptured();
-        engine::App::Get().setDataFolder(data_.path());
-        engine::Prefs::Open(data_.path());
+        test::StartFreshDeviceWithPrefs(data_.path());
         platform::Haptics::SetBackend(nullptr);
     }
     void TearDown() override {
