@@ -12,10 +12,19 @@ struct Run {
     std::string output;
 };
 
+// Under the sanitizers the runs started here do not check for leaks: the display, sound and GL
+// stacks (dbus, Mesa, LLVM) keep allocations to the end of the process that are not ours, and
+// the headless tests check the same game code for leaks.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr const char* kChildEnvironment = "ASAN_OPTIONS=detect_leaks=0 ";
+#else
+inline constexpr const char* kChildEnvironment = "";
+#endif
+
 // Runs a shell command (words of our own making) with its standard error in the output.
 inline Run Shell(const std::string& command) {
     Run r;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    FILE* pipe = ::popen((kChildEnvironment + command + " 2>&1").c_str(), "r");
     if (!pipe) return r;
     char buf[4096];
     while (size_t n = std::fread(buf, 1, sizeof buf, pipe))
