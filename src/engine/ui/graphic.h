@@ -19,7 +19,8 @@ class Graphic : public Component {
     bool raycastTarget() const { return raycastTarget_; }
     void setRaycastTarget(bool target) { raycastTarget_ = target; }
 
-    // The colour as drawn: its alpha times the opacity of the widget groups above.
+    // The colour as drawn: greyed on a button that cannot be pressed, its alpha times the opacity
+    // of the widget groups above.
     glm::vec4 DrawColor() const;
 
     static void Describe(TypeBuilder<Graphic>& t);

@@ -138,6 +138,26 @@ TEST_F(WidgetsTest, HoldAreaReportsDownAndUp) {
     EXPECT_EQ(clicks, (Names{"down", "up", "down", "up"}));
 }
 
+TEST_F(WidgetsTest, AButtonThatCannotBePressedIsDrawnGreyed) {
+    GameObject* canvas = MakeCanvas("Canvas");
+    GameObject* screen = MakeBox("Screen", canvas, {0, 0}, {1080, 1920});
+    auto* group = screen->AddComponent<engine::WidgetGroup>();
+    engine::Button* button = MakeButton("Ok", screen, {100, 100}, {200, 100});
+    auto* image = button->gameObject().GetComponent<Image>();
+    image->setColor({0.2f, 0.8f, 0.4f, 1.f});
+    EXPECT_EQ(image->DrawColor(), glm::vec4(0.2f, 0.8f, 0.4f, 1.f));
+
+    button->setInteractable(false);
+    const glm::vec4 greyed(0.2f * 0.78f, 0.8f * 0.78f, 0.4f * 0.78f, 0.5f);
+    EXPECT_EQ(image->DrawColor(), greyed);
+    button->setInteractable(true);
+    group->setInteractable(false);
+    EXPECT_EQ(image->DrawColor(), greyed) << "a group that takes no presses greys it too";
+    group->setInteractable(true);
+    group->setAlpha(0.5f);
+    EXPECT_EQ(image->DrawColor(), glm::vec4(0.2f, 0.8f, 0.4f, 0.5f));
+}
+
 TEST_F(WidgetsTest, HoldAreaFollowsInteractionAndActivity) {
     GameObject* canvas = MakeCanvas("Canvas");
     GameObject* screen = MakeBox("Screen", canvas, {0, 0}, {1080, 1920});
