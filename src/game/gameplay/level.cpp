@@ -134,9 +134,11 @@ void Level::StartMoving() {
     StopRoutine(movementRoutine_);
     suppressBrakeSound = false;
     currentSpeedMultiplier = 0.f;
-    SetSmoke(true);
+    // Once the win is pending the car stays at the end of the road: no engine loop over the win
+    // panel, and no smoke (this press stopped the brake that would have turned it off).
+    SetSmoke(!winShow);
     if (engine::AudioSource* loop = SoundManager::Find(&SoundManager::carContinuousMoveSource);
-        loop && !loop->isPlaying()) {
+        !winShow && loop && !loop->isPlaying()) {
         loop->Play();
     }
     RunMovement(SmoothResume());
@@ -188,11 +190,15 @@ float Level::GetTurnSpeedMultiplier(float normalizedTime) const {
 
 void Level::StopMoving() {
     StopRoutine(movementRoutine_);
+    StopEngineLoop();
+    RunMovement(SmoothBrakeAndPause());
+}
+
+void Level::StopEngineLoop() {
     if (engine::AudioSource* loop = SoundManager::Find(&SoundManager::carContinuousMoveSource);
         loop && loop->isPlaying()) {
         loop->Stop();
     }
-    RunMovement(SmoothBrakeAndPause());
 }
 
 engine::Routine Level::SmoothBrakeAndPause() {
@@ -235,6 +241,9 @@ void Level::InstantStop() {
 
 void Level::InstantStopOnHitCar() {
     InstantStopFor(CrashStopDuration, false);
+    // A crashed car makes no engine sound under the fail countdown; a press after a revive
+    // starts it again.
+    StopEngineLoop();
 }
 
 void Level::ResumeInput() {

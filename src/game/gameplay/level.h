@@ -76,7 +76,8 @@ class Level : public engine::Component {
     void StopMoving();
     // Checkpoint contact: brakes within 0.1 s, pauses the game, unlocks input after 1 s.
     void InstantStop();
-    // Crash: stops at once, unlocks input after 1 s (the crash routine pauses the game).
+    // Crash: stops at once and silences the engine loop, unlocks input after 1 s (the crash
+    // routine pauses the game).
     void InstantStopOnHitCar();
     void ResumeInput();
     void SaveCurrentTimeAsCheckpoint();
@@ -96,6 +97,7 @@ class Level : public engine::Component {
     void OnSplineComplete();
     float GetTurnSpeedMultiplier(float normalizedTime) const;
     void SetSmoke(bool isOn);
+    void StopEngineLoop();
     // Stops the running movement routine and starts `routine` in its place.
     void RunMovement(engine::Routine routine);
     // The shared part of the checkpoint and crash stops.
