@@ -116,7 +116,12 @@ engine::Routine Level::InitValues() {
         passengers && !passengers->children().empty()) {
         passengers->children().front()->SetActive(true);
     }
-    if (Player* player = PlayerOf(loader)) smokeTrailParticle = player->smokeTrailParticle;
+    if (loader) BindSmokeTrail(loader->instantiatedCar.get());
+}
+
+void Level::BindSmokeTrail(const engine::GameObject* car) {
+    const Player* player = car ? car->GetComponent<Player>() : nullptr;
+    if (player) smokeTrailParticle = player->smokeTrailParticle;
 }
 
 void Level::RunMovement(engine::Routine routine) {

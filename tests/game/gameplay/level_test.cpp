@@ -75,17 +75,20 @@ TEST_F(LevelRunTest, ASecondRunControllerRemovesItself) {
     EXPECT_EQ(other->GetComponent<Level>(), nullptr);
 }
 
-TEST_F(LevelRunTest, APressBeforeInitialisationDrivesWithoutSmoke) {
+// The smoke is bound when the car is put on the mount, before the controller's 0.01 s wait ends.
+TEST_F(LevelRunTest, APressBeforeInitialisationDrivesWithTheCarsSmoke) {
     WriteLevel({});
     MakeScene();
     Frames(2);  // the level exists and has started, its 0.01 s wait has not ended
     Level* level = Level::Instance.get();
     ASSERT_NE(level, nullptr);
-    ASSERT_FALSE(level->smokeTrailParticle);
+    EXPECT_EQ(level->smokeTrailParticle.get(),
+              loader_->instantiatedCar->GetComponent<game::Player>()->smokeTrailParticle.get());
     level->StartMoving();
     Frames(3);
     EXPECT_GT(level->currentSpeedMultiplier, 0.f);
     EXPECT_GT(RoadTime(*level), 0.f);
+    EXPECT_TRUE(SmokeOn());
 }
 
 // ---- Acceleration ----
