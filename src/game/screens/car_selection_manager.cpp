@@ -13,6 +13,7 @@
 #include "game/gameplay/single_instance.h"
 #include "game/gameplay/sound_manager.h"
 #include "game/screens/ui_manager.h"
+#include "game/services/analytics_manager.h"
 
 namespace game {
 namespace {
@@ -103,6 +104,7 @@ void CarSelectionManager::RewardCash() {
         return;
     }
     ads->ShowRewardAd([](const std::string&) {
+        AnalyticsManager::TriggerFirebaseEvent("Rewarded_Ad_Show_FreeCash");
         if (UIManager* ui = UIManager::Instance.get()) {
             ui->AddCash(FreeCashReward);
             SetShown(ui->rewardedCashPanel, false);

@@ -21,8 +21,10 @@
 #include "game/gameplay/level.h"
 #include "game/gameplay/level_manager.h"
 #include "game/screens/ui_manager.h"
+#include "game/services/analytics_manager.h"
 #include "screen_fixture.h"
 #include "support/idle_ads_provider.h"
+#include "support/log_lines.h"
 
 namespace {
 
@@ -303,6 +305,7 @@ class CarSelectionFreeCashTest : public CarSelectionManagerTest,
 
 TEST_P(CarSelectionFreeCashTest, OnlyACompletedVideoPays) {
     const FreeCashCase& c = GetParam();
+    game::AnalyticsManager::FirebaseInitialized = true;  // so the video's event is logged
     ScriptedAdsProvider* ads = StartAds();
     ads->rewardReady = c.end != VideoEnd::NotReady;
     Open();
@@ -320,6 +323,7 @@ TEST_P(CarSelectionFreeCashTest, OnlyACompletedVideoPays) {
 
     const bool paid = c.end == VideoEnd::Completed;
     EXPECT_EQ(GlobalValues::Cash(), c.cashAfter);
+    EXPECT_EQ(test::CountEvents("Rewarded_Ad_Show_FreeCash"), paid ? 1 : 0);
     EXPECT_EQ(cashLabel_->text(), std::to_string(c.cashAfter));
     EXPECT_EQ(Shown("RewardedCashPanel"), !paid);
     EXPECT_EQ(Shown("Preview/CarsParent"), paid);

@@ -369,6 +369,7 @@ TEST_F(GameSceneTest, TheDoubledRewardPaysOneHundredOnlyAfterTheVideo) {
 
     provider_->FinishReward();
     EXPECT_EQ(GlobalValues::Cash(), 150);
+    EXPECT_EQ(CountEvents("Rewarded_Ad_Show_DoubleReward"), 1);
     EXPECT_EQ(GlobalValues::LevelNum(), 1);
     EXPECT_EQ(GlobalValues::LevelNumText(), 1);
     EXPECT_EQ(Ui().earnedCashText->text(), "100");
@@ -441,7 +442,9 @@ TEST_F(GameSceneTest, AReviveResumesTheTrafficHidesTheHitCarAndWaitsForTheNextHo
     Run(0.3);
     EXPECT_TRUE(Ui().gameFailPanel->activeSelf()) << "nothing before the video completes";
 
+    EXPECT_EQ(CountEvents("Rewarded_Ad_Show_Revive"), 0);
     provider_->FinishReward();
+    EXPECT_EQ(CountEvents("Rewarded_Ad_Show_Revive"), 1) << "the maker's report counts it";
     EXPECT_FALSE(Ui().gameFailPanel->activeSelf());
     EXPECT_EQ(State(), GameState::GameResume);
     for (const auto& car : LevelManager::Instance->_instantiatedAiSpawnCars)

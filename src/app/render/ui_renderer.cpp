@@ -1,9 +1,9 @@
-#include "app/desktop/ui_renderer.h"
+#include "app/render/ui_renderer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/desktop/picture_file.h"
+#include "app/render/picture_file.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/ui/canvas.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "app/desktop/gl_program.h"
-#include "app/desktop/mesh_builder.h"
+#include "app/render/gl_program.h"
+#include "app/render/mesh_builder.h"
 
 namespace engine {
 class GameObject;

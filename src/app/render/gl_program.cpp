@@ -1,4 +1,4 @@
-#include "app/desktop/gl_program.h"
+#include "app/render/gl_program.h"
 
 #include <vector>
 
@@ -30,7 +30,7 @@ GLuint Compile(GLenum kind, const std::string& source, const char* label) {
 }  // namespace
 
 std::string GlProgram::VersionHeader() {
-    if (epoxy_is_desktop_gl()) return "#version 330 core\n";
+    if (IsDesktopGl()) return "#version 330 core\n";
     return "#version 300 es\nprecision highp float;\nprecision mediump int;\n";
 }
 

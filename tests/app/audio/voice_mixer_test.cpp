@@ -1,4 +1,4 @@
-#include "app/desktop/voice_mixer.h"
+#include "app/audio/voice_mixer.h"
 
 #include <gtest/gtest.h>
 

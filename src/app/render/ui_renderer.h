@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop/font.h"
-#include "app/desktop/ui_batch.h"
+#include "app/render/font.h"
+#include "app/render/ui_batch.h"
 #include "engine/ui/rect.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"

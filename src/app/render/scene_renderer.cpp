@@ -1,4 +1,4 @@
-#include "app/desktop/scene_renderer.h"
+#include "app/render/scene_renderer.h"
 
 #include <algorithm>
 #include <cmath>

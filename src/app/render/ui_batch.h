@@ -3,7 +3,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-#include "app/desktop/gl_program.h"
+#include "app/render/gl_program.h"
 #include "engine/ui/rect.h"
 
 namespace app {

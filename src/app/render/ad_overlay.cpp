@@ -1,10 +1,10 @@
-#include "app/desktop/ad_overlay.h"
+#include "app/render/ad_overlay.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "app/desktop/ui_renderer.h"
+#include "app/render/ui_renderer.h"
 #include "platform/ad_network.h"
 
 namespace app {

@@ -1,4 +1,4 @@
-#include "app/desktop/font.h"
+#include "app/render/font.h"
 
 #include <algorithm>
 #include <cmath>

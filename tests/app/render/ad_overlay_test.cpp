@@ -1,4 +1,4 @@
-#include "app/desktop/ad_overlay.h"
+#include "app/render/ad_overlay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/desktop/picture_file.h"
+#include "app/render/picture_file.h"
 
 #include <fstream>
 #include <sstream>

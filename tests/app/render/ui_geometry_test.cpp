@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/desktop/ui_renderer.h"
+#include "app/render/ui_renderer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/desktop/ui_batch.h"
+#include "app/render/ui_batch.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>

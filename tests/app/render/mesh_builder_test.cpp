@@ -1,4 +1,4 @@
-#include "app/desktop/mesh_builder.h"
+#include "app/render/mesh_builder.h"
 
 #include <gtest/gtest.h>
 
