@@ -193,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
         SmokeCase{"GameLevel1",
                   false,
                   0,
-                  {{"road", 0.3f, 0.05f, 0.7f, 0.4f, Asphalt, 0.3},
-                   {"car", 0.45f, 0.43f, 0.55f, 0.53f, CarRed, 0.08},
+                  {{"road", 0.3f, 0.35f, 0.7f, 0.5f, Asphalt, 0.3},
+                   {"car", 0.45f, 0.6f, 0.55f, 0.7f, CarRed, 0.08},
                    {"level label text", 0.24f, 0.22f, 0.76f, 0.285f, LevelLabelYellow, 0.02}},
                   kToLevelOneScript + "wait 1.3\n"},
         // The script driver in the window.
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   0,
                   {{"road", 0.5f, 0.62f, 0.9f, 0.85f, Asphalt, 0.6},
-                   {"car", 0.4f, 0.42f, 0.6f, 0.55f, CarRed, 0.15},
+                   {"car", 0.4f, 0.58f, 0.6f, 0.7f, CarRed, 0.15},
                    {"level label text", 0.24f, 0.1f, 0.76f, 0.17f, LevelLabelYellow, 0.015}},
                   kLevelOneScript}),
     [](const testing::TestParamInfo<SmokeCase>& info) { return info.param.name; });
