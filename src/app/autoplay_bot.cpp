@@ -7,6 +7,8 @@
 #include <iostream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "app/app_options.h"
 #include "app/app_session.h"
 #include "app/widget_lookup.h"
@@ -393,7 +395,8 @@ void AutoplayBot::Drive(game::Level& level) {
 }
 
 void AutoplayBot::Reach(bool hold) {
-    if (reflexes_.reactionSeconds <= 0 && reflexes_.jitterSeconds <= 0) {
+    if (reflexes_.reactionSeconds <= 0 && reflexes_.jitterSeconds <= 0 &&
+        reflexes_.hesitationSeconds <= 0) {
         SetHold(hold);
         return;
     }
@@ -401,7 +404,9 @@ void AutoplayBot::Reach(bool hold) {
     if (hold != intended_) {
         intended_ = hold;
         std::normal_distribution<double> noise(0.0, reflexes_.jitterSeconds);
-        actAt_ = now + std::max(0.0, reflexes_.reactionSeconds + noise(hands_));
+        std::uniform_real_distribution<double> hesitation(0.0, reflexes_.hesitationSeconds);
+        const double extra = hold ? hesitation(hands_) : 0.0;
+        actAt_ = now + std::max(0.0, reflexes_.reactionSeconds + noise(hands_)) + extra;
     }
     if (intended_ != holding_ && now >= actAt_) SetHold(intended_);
 }
@@ -497,16 +502,20 @@ int RunDifficulty(const AppOptions& options) {
     engine::Log::SetStderrEnabled(false);
     const int players = *options.difficultyPlayers;
     constexpr double JitterSeconds = 0.08;
+    constexpr double HesitationSeconds = 1.5;
     // A player judges the gaps less well than the bot: a shorter look ahead and less room.
     constexpr float PlayerClearance = 6.f;
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
-                                          ("curbside-difficulty-" + std::to_string(options.seed));
+    // One data folder per process, so that batteries may run side by side.
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() /
+        ("curbside-difficulty-" + std::to_string(getpid()) + "-" + std::to_string(options.seed));
     std::cout << "# first tries won by " << players
-              << " players (look ahead 0.8-1.2 s, reaction 0.2-0.4 s, timing noise "
-              << JitterSeconds << " s, clearance " << PlayerClearance << ")\n"
+              << " players (look ahead 0.7-1.1 s, reaction 0.2-0.4 s, timing noise "
+              << JitterSeconds << " s, up to " << HesitationSeconds
+              << " s before setting off, clearance " << PlayerClearance << ")\n"
               << "# level  won  tries  share\n";
     std::mt19937_64 draw(options.seed);
-    std::uniform_real_distribution<double> reaction(0.2, 0.4), lookAhead(0.8, 1.2);
+    std::uniform_real_distribution<double> reaction(0.2, 0.4), lookAhead(0.7, 1.1);
     int failures = 0;
     for (int level = 0;; ++level) {
         int won = 0, played = 0;
@@ -526,7 +535,8 @@ int RunDifficulty(const AppOptions& options) {
             std::ostringstream quiet;
             AutoplayBot bot(session, quiet, quiet);
             bot.setClearance(PlayerClearance);
-            bot.setReflexes({lookAhead(draw), reaction(draw), JitterSeconds, settings.seed});
+            bot.setReflexes(
+                {lookAhead(draw), reaction(draw), JitterSeconds, HesitationSeconds, settings.seed});
             const AutoplayBot::Outcome outcome = bot.PlayFirstTry();
             if (outcome == AutoplayBot::Outcome::Unfinished) ++failures;
             won += outcome == AutoplayBot::Outcome::Won;
