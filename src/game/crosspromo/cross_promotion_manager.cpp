@@ -195,7 +195,8 @@ void CrossPromotionManager::LoadDataFileFromLocal() {
         if (read && CommonLinkFile::Decode(file, text, error)) {
             // A cached text that does not convert is as damaged as an unreadable file.
             data = JsonConverter(text);
-            if (!data) error = "the cached data does not convert";
+            if (!data)
+                error = "the cached data " + _crossPromotionCommonLinkPath + " does not convert";
         }
         if (!data) {
             Log::Warning(
@@ -239,7 +240,10 @@ engine::Routine CrossPromotionManager::LoadDataFileFromServer() {
         // A document that does not convert is neither used nor cached, so the next run asks the
         // server again instead of reading it back for ever.
         std::shared_ptr<CrossPromotionData> data = JsonConverter(response.body);
-        if (!data) co_return;
+        if (!data) {
+            Log::Info("CrossPromotion: the data file " + _plistLink + " does not convert");
+            co_return;
+        }
         crossPromotionData = std::move(data);
         Log::Info("CrossPromotion: Data loaded in object....");
         engine::FileSystem& files = engine::FileSystem::Default();
