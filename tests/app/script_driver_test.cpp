@@ -240,6 +240,17 @@ TEST_F(ScriptDriverTest, CallRunsOperationsByNameWithTheirArgument) {
     Ok("call Canvas/ResultPanel GameObject.SetActive true");
 }
 
+// An argument of several words reaches the operation as one text: the camera shake's two numbers.
+TEST_F(ScriptDriverTest, CallPassesSeveralWordsAsOneArgument) {
+    const engine::Transform& probe = session_->world().Find("Probe")->transform();
+    const glm::vec3 rest = probe.localPosition();
+    Ok("call Probe CameraShake.Shake 0.5 0.3");
+    Ok("step 1");
+    EXPECT_NE(probe.localPosition(), rest);
+    Ok("wait 1");
+    EXPECT_EQ(probe.localPosition(), rest);
+}
+
 TEST_F(ScriptDriverTest, NetAndLogCommands) {
     EXPECT_EQ(Ok("net off")["online"], false);
     EXPECT_FALSE(engine::App::Get().online());
@@ -324,6 +335,8 @@ const BadCommand kBadCommands[] = {
     {"CallExtraArgument", "call Probe DriverProbe.Cash 3", "takes no argument"},
     {"CallBadArgument", "call Probe DriverProbe.AddCash lots", "not an int"},
     {"CallThrows", "call Probe DriverProbe.Boom", "level -1"},
+    {"CallShakeWithOneNumber", "call Probe CameraShake.Shake 0.5",
+     "takes \"DURATION MAGNITUDE\", not '0.5'"},
     {"CallNotTypeDotOperation", "call Probe Cash", "Type.Operation"},
     {"ReleaseWithoutPress", "release", "nothing is pressed"},
     {"StateWithArgument", "state now", "usage: state"},
