@@ -68,12 +68,12 @@ class CrossPromotionDisplayTest : public CrossPromotionTest {
         return m;
     }
 
-    engine::AudioSource& MakeAudioSource() {
+    engine::AudioSource& MakeAudioSource(float volume = 0.6f) {
         engine::GameObject* object = engine::GameObject::Create("Music");
         object->SetActive(false);
         auto* source = object->AddComponent<engine::AudioSource>();
         source->playOnAwake = false;
-        source->volume = 0.6f;
+        source->volume = volume;
         object->SetActive(true);
         return *source;
     }
@@ -107,7 +107,7 @@ TEST_F(CrossPromotionDisplayTest, TappingTheInterstitialOpensTheStoreOfThePictur
     EXPECT_TRUE(m.interstitialPanel->activeSelf());
     EXPECT_EQ(m.interstitialADImage->sprite(), m.interstitialSprites.at(index).file);
     EXPECT_TRUE(m.interstitialADImage->preserveAspect());
-    EXPECT_EQ(music.volume, 0.f);
+    EXPECT_EQ(music.gain(), 0.f);
     EXPECT_TRUE(calls.seen.empty());
 
     m.OnCrossPromotionInterstitialADClicked();
@@ -115,7 +115,7 @@ TEST_F(CrossPromotionDisplayTest, TappingTheInterstitialOpensTheStoreOfThePictur
     ASSERT_FALSE(Links().empty());
     EXPECT_EQ(Links().back(), "market://details?id=" + m.interstitialStoreID.at(index));
     EXPECT_FALSE(m.interstitialPanel->activeSelf());
-    EXPECT_EQ(music.volume, 1.f);
+    EXPECT_EQ(music.gain(), 0.6f);
     m.OnCrossPromotionInterstitialADClosed();  // the callbacks went with the first end
     EXPECT_EQ(calls.seen.size(), 1u);
 }
@@ -133,7 +133,32 @@ TEST_F(CrossPromotionDisplayTest, ClosingTheInterstitialOpensNoLink) {
     EXPECT_EQ(CountLines("CrossPromotion: Closing interstitial AD CP"), 1);
     EXPECT_EQ(CountLines("Showing already loaded banner"), 0);
     EXPECT_FALSE(m.interstitialPanel->activeSelf());
-    EXPECT_EQ(music.volume, 1.f);
+    EXPECT_EQ(music.gain(), 0.6f);
+}
+
+// The interstitial silences the game without touching the designed volumes, and sources that
+// start while it is up stay silent until it ends.
+TEST_F(CrossPromotionDisplayTest, TheInterstitialMutesTheGameAndGivesEachSourceItsVolumeBack) {
+    CrossPromotionManager& m = LoadedManager();
+    for (const bool tapped : {false, true}) {
+        SCOPED_TRACE(tapped ? "tapped" : "closed");
+        engine::AudioSource& music = MakeAudioSource(0.4f);
+        ASSERT_TRUE(m.ShowCrossPromotionInterstitialAD());
+        engine::AudioSource& horn = MakeAudioSource(0.8f);
+        EXPECT_EQ(music.gain(), 0.f);
+        EXPECT_EQ(horn.gain(), 0.f);
+        ASSERT_TRUE(m.ShowCrossPromotionInterstitialAD());  // a second show mutes no further
+        Step(kFrame);
+        EXPECT_EQ(horn.gain(), 0.f);
+
+        if (tapped)
+            m.OnCrossPromotionInterstitialADClicked();
+        else
+            m.OnCrossPromotionInterstitialADClosed();
+        EXPECT_EQ(music.volume, 0.4f);
+        EXPECT_EQ(music.gain(), 0.4f);
+        EXPECT_EQ(horn.gain(), 0.8f);
+    }
 }
 
 TEST_F(CrossPromotionDisplayTest, EveryShowPicksAPictureOfTheList) {
