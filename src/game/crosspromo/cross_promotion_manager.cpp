@@ -499,10 +499,11 @@ void CrossPromotionManager::EndInterstitial() {
     const AdCallback onComplete = std::exchange(_onCompleteInterstitialAdCallBack, {});
     _onSkippedInterstitialAdCallBack = {};
     _onFailedInterstitialAdCallBack = {};
-    if (onComplete) onComplete(CallbackText);
+    // The game is back before the caller's code runs, whatever that code does.
     MuteAudio(false);
     if (engine::GameObject* panel = interstitialPanel.get()) panel->SetActive(false);
     _isCrossPromotionBannerAlreadyShowing = false;
+    NotifyAdCallback(onComplete, CallbackText);
 }
 
 void CrossPromotionManager::OnCrossPromotionInterstitialADClicked() {

@@ -161,6 +161,49 @@ TEST_F(CrossPromotionDisplayTest, TheInterstitialMutesTheGameAndGivesEachSourceI
     }
 }
 
+// The complete callback comes once the panel is down and the sound back, and one that throws
+// changes nothing of that nor of what the handler does next.
+TEST_F(CrossPromotionDisplayTest, TheCompleteCallbackComesAfterTheGameIsBack) {
+    OtherNetworkProvider& other = MakeAdsWithOtherNetwork();
+    CrossPromotionManager& m = LoadedManager();
+    engine::AudioSource& music = MakeAudioSource(0.4f);
+    other.bannerLoaded = true;
+    struct Case {
+        const char* name;
+        bool tapped;
+        bool throws;
+    };
+    const Case cases[] = {{"closed", false, false},
+                          {"tapped", true, false},
+                          {"closed, throwing", false, true},
+                          {"tapped, throwing", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Log::ClearCaptured();
+        const int bannerShows = other.bannerShows;
+        bool panelUp = true;
+        float gain = 0.f;
+        ASSERT_TRUE(m.ShowCrossPromotionInterstitialAD(
+            [&](const std::string&) {
+                panelUp = m.interstitialPanel->activeSelf();
+                gain = music.gain();
+                if (c.throws) throw std::runtime_error("the game's handler failed");
+            },
+            {}, {}));
+        if (c.tapped)
+            m.OnCrossPromotionInterstitialADClicked();
+        else
+            m.OnCrossPromotionInterstitialADClosed();
+        EXPECT_FALSE(panelUp);
+        EXPECT_EQ(gain, 0.4f);
+        EXPECT_FALSE(m.interstitialPanel->activeSelf());
+        EXPECT_EQ(music.gain(), 0.4f);
+        EXPECT_EQ(other.bannerShows, bannerShows + 1);  // the handler went on to the banner
+        EXPECT_EQ(CountLines("Exception in ad callback: the game's handler failed"),
+                  c.throws ? 1 : 0);
+    }
+}
+
 TEST_F(CrossPromotionDisplayTest, EveryShowPicksAPictureOfTheList) {
     CrossPromotionManager& m = LoadedManager();
     std::set<int> picked;
