@@ -171,6 +171,12 @@ void CrossPromotionManager::Start() {
     LoadDataFileFromLocal();
 }
 
+void CrossPromotionManager::Update() {
+    // Another network's banner takes the place the moment it arrives, not at the next refresh,
+    // which may never come.
+    if (_isCrossPromotionBannerAlreadyShowing && OtherBannerAvailable()) HideCrossPromotionBanner();
+}
+
 void CrossPromotionManager::OnDestroy() {
     // Objects go before the systems when the world ends, so the audio system is still there.
     MuteAudio(false);

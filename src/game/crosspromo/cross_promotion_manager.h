@@ -79,6 +79,7 @@ class CrossPromotionManager : public engine::Component {
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
     void Initialize() {}

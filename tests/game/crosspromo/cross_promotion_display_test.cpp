@@ -299,6 +299,36 @@ TEST_F(CrossPromotionDisplayTest, TheBannerRefreshesAtTheDataFilesPeriodUntilAno
     EXPECT_FALSE(m.IsInvoking("RefreshCrossPromotionBannerAD"));
 }
 
+class CrossPromotionBannerRefreshTest : public CrossPromotionDisplayTest,
+                                        public ::testing::WithParamInterface<int> {};
+
+// Whatever the refresh period, none included, the banner goes as soon as another network's
+// banner arrives, and may come back once that one is gone.
+TEST_P(CrossPromotionBannerRefreshTest, AnotherNetworksBannerArrivingHidesTheBanner) {
+    server_.ServeData(server_.DataFile(kTwoApps, kTwoApps, GetParam()));
+    OtherNetworkProvider& other = MakeAdsWithOtherNetwork();
+    CrossPromotionManager& m = LoadedManager();
+    ASSERT_TRUE(m.isCrossPromotionBannerAlreadyShowing());
+    EXPECT_EQ(m.IsInvoking("RefreshCrossPromotionBannerAD"), GetParam() > 0);
+
+    other.bannerLoaded = true;
+    Step(2 * kFrame);
+    EXPECT_FALSE(m.bannerADImage()->gameObject().activeSelf());
+    EXPECT_FALSE(m.isCrossPromotionBannerAlreadyShowing());
+    EXPECT_FALSE(m.IsInvoking("RefreshCrossPromotionBannerAD"));
+
+    other.bannerLoaded = false;
+    EXPECT_TRUE(m.ShowCrossPromotionBannerAD());
+    EXPECT_TRUE(m.bannerADImage()->gameObject().activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(RefreshPeriods, CrossPromotionBannerRefreshTest,
+                         ::testing::Values(10, 0, -5),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param < 0 ? "Negative" + std::to_string(-info.param)
+                                                   : "Seconds" + std::to_string(info.param);
+                         });
+
 // ---- The provider on the ad manager ----
 
 TEST_F(CrossPromotionDisplayTest, TheProviderJoinsTheAdManagerAfterItsOwnProviders) {
