@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libepoxy-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
   python3
+  clang libclang-rt-14-dev  # the fuzz targets: clang with libFuzzer and the sanitizers
 )
 
 missing=()
