@@ -143,7 +143,8 @@ class FrameOrderTest : public uitest::UiTest {
 
         GameObject* road = GameObject::Create("Road");
         auto* spline = road->AddComponent<engine::SplineContainer>();
-        spline->setSpline(engine::Spline({{}, {.position = {10, 0, 0}}}));
+        spline->setSpline(
+            engine::Spline({{}, {.position = {10, 0, 0}, .tangentIn = {}, .tangentOut = {}}}));
         GameObject* rider = GameObject::Create("Rider");
         auto* animator = rider->AddComponent<engine::SplineAnimator>();
         animator->setContainer(spline);
