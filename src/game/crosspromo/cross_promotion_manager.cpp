@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "engine/app.h"
-#include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/file_system.h"
 #include "engine/game_object.h"
@@ -170,6 +169,17 @@ void CrossPromotionManager::Start() {
     }
     StartRoutine(RegisterWithAdsManager());
     LoadDataFileFromLocal();
+}
+
+void CrossPromotionManager::Update() {
+    // Another network's banner takes the place the moment it arrives, not at the next refresh,
+    // which may never come.
+    if (_isCrossPromotionBannerAlreadyShowing && OtherBannerAvailable()) HideCrossPromotionBanner();
+}
+
+void CrossPromotionManager::OnDestroy() {
+    // Objects go before the systems when the world ends, so the audio system is still there.
+    MuteAudio(false);
 }
 
 engine::Routine CrossPromotionManager::RegisterWithAdsManager() {
@@ -480,7 +490,7 @@ bool CrossPromotionManager::ShowCrossPromotionInterstitialAD(AdCallback onComple
         _onCompleteInterstitialAdCallBack = std::move(onComplete);
         _onSkippedInterstitialAdCallBack = std::move(onSkipped);
         _onFailedInterstitialAdCallBack = std::move(onFailed);
-        SetAudioVolume(0.f);
+        MuteAudio(true);
         _currentInterstitialADIndex =
             engine::Random::Default().Range(0, static_cast<int>(interstitialSprites.size()));
         panel->SetActive(true);
@@ -499,10 +509,11 @@ void CrossPromotionManager::EndInterstitial() {
     const AdCallback onComplete = std::exchange(_onCompleteInterstitialAdCallBack, {});
     _onSkippedInterstitialAdCallBack = {};
     _onFailedInterstitialAdCallBack = {};
-    if (onComplete) onComplete(CallbackText);
-    SetAudioVolume(1.f);
+    // The game is back before the caller's code runs, whatever that code does.
+    MuteAudio(false);
     if (engine::GameObject* panel = interstitialPanel.get()) panel->SetActive(false);
     _isCrossPromotionBannerAlreadyShowing = false;
+    NotifyAdCallback(onComplete, CallbackText);
 }
 
 void CrossPromotionManager::OnCrossPromotionInterstitialADClicked() {
@@ -529,11 +540,14 @@ void CrossPromotionManager::OnCrossPromotionInterstitialADClosed() {
     }
 }
 
-void CrossPromotionManager::SetAudioVolume(float volume) {
-    const std::vector<engine::AudioSource*> sources =
-        engine::World::Current().GetSystem<engine::AudioSystem>().sources();
-    for (engine::AudioSource* source : sources)
-        source->volume = volume;
+void CrossPromotionManager::MuteAudio(bool muted) {
+    if (muted == _audioMuted) return;
+    auto& audio = engine::World::Current().GetSystem<engine::AudioSystem>();
+    if (muted)
+        audio.Mute();
+    else
+        audio.Unmute();
+    _audioMuted = muted;
 }
 
 bool CrossPromotionManager::OtherBannerAvailable() const {
