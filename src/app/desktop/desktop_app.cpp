@@ -1,7 +1,6 @@
 #include "app/desktop/desktop_app.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <sys/resource.h>
 
 #include <cerrno>
@@ -13,13 +12,14 @@
 #include <memory>
 #include <vector>
 
-#include "app/desktop/ad_overlay.h"
 #include "app/desktop/link_opener.h"
-#include "app/desktop/picture_file.h"
-#include "app/desktop/scene_renderer.h"
 #include "app/desktop/sdl_audio_backend.h"
 #include "app/desktop/sdl_haptics_backend.h"
-#include "app/desktop/ui_renderer.h"
+#include "app/render/ad_overlay.h"
+#include "app/render/gl.h"
+#include "app/render/picture_file.h"
+#include "app/render/scene_renderer.h"
+#include "app/render/ui_renderer.h"
 #include "engine/app.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/headless_audio_backend.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/desktop/voice_mixer.h"
+#include "app/audio/voice_mixer.h"
 #include "engine/audio/audio_backend.h"
 
 namespace app {

@@ -1,0 +1,200 @@
+#include "app/render/mesh_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace app::mesh_builder {
+namespace {
+
+using Shape = engine::MeshRenderer::Shape;
+
+struct LocalVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+};
+using LocalMesh = std::vector<LocalVertex>;
+
+void Quad(LocalMesh& m, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+          const glm::vec3& d, const glm::vec3& n) {
+    for (const glm::vec3& p : {a, b, c, a, c, d})
+        m.push_back({p, n});
+}
+
+LocalMesh UnitBox() {
+    LocalMesh m;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float sign : {-1.f, 1.f}) {
+            glm::vec3 n(0.f);
+            n[axis] = sign;
+            glm::vec3 u(0.f), v(0.f);
+            u[(axis + 1) % 3] = 0.5f;
+            v[(axis + 2) % 3] = 0.5f;
+            const glm::vec3 c = n * 0.5f;
+            Quad(m, c - u - v, c + u - v, c + u + v, c - u + v, n);
+        }
+    }
+    return m;
+}
+
+constexpr int kRoundSegments = 20;
+
+LocalMesh UnitCylinder() {
+    LocalMesh m;
+    const float step = glm::two_pi<float>() / kRoundSegments;
+    for (int i = 0; i < kRoundSegments; ++i) {
+        const float a0 = step * i, a1 = step * (i + 1);
+        const glm::vec3 r0(std::cos(a0) * 0.5f, 0.f, std::sin(a0) * 0.5f);
+        const glm::vec3 r1(std::cos(a1) * 0.5f, 0.f, std::sin(a1) * 0.5f);
+        const glm::vec3 up(0.f, 0.5f, 0.f);
+        const glm::vec3 n0 = r0 * 2.f, n1 = r1 * 2.f;
+        // The side, with smooth normals.
+        for (const LocalVertex& v :
+             {LocalVertex{r0 - up, n0}, LocalVertex{r1 - up, n1}, LocalVertex{r1 + up, n1},
+              LocalVertex{r0 - up, n0}, LocalVertex{r1 + up, n1}, LocalVertex{r0 + up, n0}}) {
+            m.push_back(v);
+        }
+        // The caps.
+        for (float sign : {-1.f, 1.f}) {
+            const glm::vec3 n(0.f, sign, 0.f);
+            m.push_back({up * sign, n});
+            m.push_back({r0 + up * sign, n});
+            m.push_back({r1 + up * sign, n});
+        }
+    }
+    return m;
+}
+
+LocalMesh UnitSphere() {
+    LocalMesh m;
+    const int rings = kRoundSegments / 2;
+    auto at = [&](int ring, int seg) {
+        const float theta = glm::pi<float>() * ring / rings;
+        const float phi = glm::two_pi<float>() * seg / kRoundSegments;
+        const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta),
+                          std::sin(theta) * std::sin(phi));
+        return LocalVertex{n * 0.5f, n};
+    };
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < kRoundSegments; ++s) {
+            const LocalVertex a = at(r, s), b = at(r, s + 1), c = at(r + 1, s + 1),
+                              d = at(r + 1, s);
+            for (const LocalVertex& v : {a, b, c, a, c, d})
+                m.push_back(v);
+        }
+    }
+    return m;
+}
+
+LocalMesh UnitPlane() {
+    LocalMesh m;
+    Quad(m, {-0.5f, 0.f, -0.5f}, {-0.5f, 0.f, 0.5f}, {0.5f, 0.f, 0.5f}, {0.5f, 0.f, -0.5f},
+         {0.f, 1.f, 0.f});
+    return m;
+}
+
+const LocalMesh& Unit(Shape shape) {
+    static const LocalMesh box = UnitBox(), cylinder = UnitCylinder(), sphere = UnitSphere(),
+                           plane = UnitPlane(), none;
+    switch (shape) {
+        case Shape::Box:
+            return box;
+        case Shape::Cylinder:
+            return cylinder;
+        case Shape::Sphere:
+            return sphere;
+        case Shape::Plane:
+            return plane;
+        case Shape::Ribbon:
+            break;
+    }
+    return none;
+}
+
+glm::vec3 SafeNormalize(const glm::vec3& v) {
+    const float len = glm::length(v);
+    return len > 1e-12f ? v / len : glm::vec3(0.f, 1.f, 0.f);
+}
+
+// One strip of a ribbon: across [offset - half, offset + half] from the centre line, lifted by
+// `lift`, over the stretches of distance that `dash` leaves painted (every other `dash` length,
+// starting painted; the whole length when dash is 0).
+void Strip(std::vector<MeshVertex>& out, const std::vector<engine::RibbonPoint>& points,
+           float offset, float half, float lift, const glm::vec4& color, float dash) {
+    auto edge = [&](const engine::RibbonPoint& p, float side) {
+        return p.position + p.right * (offset + side * half) + p.up * lift;
+    };
+    auto lerpPoint = [](const engine::RibbonPoint& a, const engine::RibbonPoint& b, float t) {
+        engine::RibbonPoint p;
+        p.position = glm::mix(a.position, b.position, t);
+        p.right = SafeNormalize(glm::mix(a.right, b.right, t));
+        p.up = SafeNormalize(glm::mix(a.up, b.up, t));
+        p.distance = a.distance + (b.distance - a.distance) * t;
+        return p;
+    };
+    auto quad = [&](const engine::RibbonPoint& a, const engine::RibbonPoint& b) {
+        const glm::vec3 a0 = edge(a, -1.f), a1 = edge(a, 1.f), b0 = edge(b, -1.f),
+                        b1 = edge(b, 1.f);
+        for (const auto& [p, n] :
+             {std::pair{a0, a.up}, {a1, a.up}, {b1, b.up}, {a0, a.up}, {b1, b.up}, {b0, b.up}}) {
+            out.push_back({p, n, color});
+        }
+    };
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const engine::RibbonPoint& a = points[i];
+        const engine::RibbonPoint& b = points[i + 1];
+        const float d0 = a.distance, d1 = b.distance;
+        if (d1 <= d0) continue;
+        if (dash <= 0.f) {
+            quad(a, b);
+            continue;
+        }
+        // The painted stretches [2k dash, (2k+1) dash) that overlap this segment.
+        for (float start = std::floor(d0 / (2.f * dash)) * 2.f * dash; start < d1;
+             start += 2.f * dash) {
+            const float s = std::max(start, d0), e = std::min(start + dash, d1);
+            if (e <= s) continue;
+            quad(lerpPoint(a, b, (s - d0) / (d1 - d0)), lerpPoint(a, b, (e - d0) / (d1 - d0)));
+        }
+    }
+}
+
+}  // namespace
+
+void AppendShape(std::vector<MeshVertex>& out, Shape shape, const glm::mat4& model,
+                 const glm::vec3& size, const glm::vec4& color) {
+    const glm::mat4 m = glm::scale(model, size);
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
+    for (const LocalVertex& v : Unit(shape)) {
+        out.push_back({glm::vec3(m * glm::vec4(v.position, 1.f)),
+                       SafeNormalize(normalMatrix * v.normal), color});
+    }
+}
+
+void AppendRibbon(std::vector<MeshVertex>& out, const std::vector<engine::RibbonPoint>& points,
+                  const engine::MeshRenderer& r) {
+    const float half = r.width * 0.5f;
+    Strip(out, points, 0.f, half, 0.f, r.color, 0.f);
+    const float markHalf = std::min(r.markingWidth * 0.5f, half);
+    if (r.edgeMarkingColor.a > 0.f) {
+        // Inset by one line width, as painted roads leave a kerb strip.
+        const float inset = half - markHalf * 3.f;
+        for (float side : {-1.f, 1.f})
+            Strip(out, points, side * inset, markHalf, kMarkingLift, r.edgeMarkingColor, 0.f);
+    }
+    if (r.centerMarkingColor.a > 0.f) {
+        Strip(out, points, 0.f, markHalf, kMarkingLift, r.centerMarkingColor,
+              std::max(r.centerDashLength, 0.f));
+    }
+}
+
+void AppendSprite(std::vector<SpriteVertex>& out, const glm::vec3& c, const glm::vec3& u,
+                  const glm::vec3& v, const glm::vec4& color) {
+    const SpriteVertex a{c - u - v, {-1.f, -1.f}, color}, b{c + u - v, {1.f, -1.f}, color},
+        d{c + u + v, {1.f, 1.f}, color}, e{c - u + v, {-1.f, 1.f}, color};
+    for (const SpriteVertex& s : {a, b, d, a, d, e})
+        out.push_back(s);
+}
+
+}  // namespace app::mesh_builder

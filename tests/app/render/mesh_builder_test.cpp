@@ -1,0 +1,145 @@
+#include "app/render/mesh_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace {
+
+using app::MeshVertex;
+using engine::MeshRenderer;
+namespace mb = app::mesh_builder;
+
+// A straight ribbon along +z from 0 to `length`, a cross-section every unit.
+std::vector<engine::RibbonPoint> StraightRoad(float length) {
+    std::vector<engine::RibbonPoint> points;
+    for (int i = 0; i <= static_cast<int>(length); ++i) {
+        engine::RibbonPoint p;
+        p.position = {0.f, 0.f, static_cast<float>(i)};
+        p.distance = static_cast<float>(i);
+        points.push_back(p);
+    }
+    return points;
+}
+
+std::vector<MeshVertex> OfColor(const std::vector<MeshVertex>& all, const glm::vec4& color) {
+    std::vector<MeshVertex> out;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(out),
+                 [&](const MeshVertex& v) { return v.color == color; });
+    return out;
+}
+
+// Length along z that the triangles of a strip cover (each quad is two triangles).
+float CoveredLength(const std::vector<MeshVertex>& strip) {
+    float total = 0.f;
+    for (size_t q = 0; q + 5 < strip.size(); q += 6) {
+        float lo = 1e9f, hi = -1e9f;
+        for (size_t i = q; i < q + 6; ++i) {
+            lo = std::min(lo, strip[i].position.z);
+            hi = std::max(hi, strip[i].position.z);
+        }
+        total += hi - lo;
+    }
+    return total;
+}
+
+TEST(MeshBuilderShapes, ScaledBoxKeepsOutwardUnitNormals) {
+    std::vector<MeshVertex> out;
+    const glm::mat4 model = glm::translate(glm::mat4(1.f), {5.f, 1.f, -2.f});
+    mb::AppendShape(out, MeshRenderer::Shape::Box, model, {4.f, 0.5f, 2.f}, glm::vec4(1.f));
+    ASSERT_EQ(out.size(), 36u);
+    for (const MeshVertex& v : out) {
+        EXPECT_NEAR(glm::length(v.normal), 1.f, 1e-5f);
+        EXPECT_GT(glm::dot(v.normal, v.position - glm::vec3(5.f, 1.f, -2.f)), 0.f);
+        EXPECT_NEAR(std::abs(v.position.x - 5.f), 2.f, 1e-5f);
+        EXPECT_NEAR(std::abs(v.position.y - 1.f), 0.25f, 1e-5f);
+    }
+}
+
+TEST(MeshBuilderShapes, RoundShapesStayWithinTheirSize) {
+    for (MeshRenderer::Shape shape : {MeshRenderer::Shape::Cylinder, MeshRenderer::Shape::Sphere}) {
+        std::vector<MeshVertex> out;
+        mb::AppendShape(out, shape, glm::mat4(1.f), {2.f, 3.f, 2.f}, glm::vec4(1.f));
+        ASSERT_FALSE(out.empty());
+        float top = -1e9f;
+        for (const MeshVertex& v : out) {
+            EXPECT_LE(glm::length(glm::vec2(v.position.x, v.position.z)), 1.f + 1e-4f);
+            top = std::max(top, v.position.y);
+        }
+        EXPECT_NEAR(top, 1.5f, 1e-4f);
+    }
+}
+
+TEST(MeshBuilderRibbon, RoadSpansItsWidthWithEdgeLinesInsideAndPaintAbove) {
+    MeshRenderer road;
+    road.width = 8.f;
+    road.color = {0.2f, 0.2f, 0.2f, 1.f};
+    road.edgeMarkingColor = {1.f, 1.f, 1.f, 1.f};
+    std::vector<MeshVertex> out;
+    mb::AppendRibbon(out, StraightRoad(10.f), road);
+
+    const auto asphalt = OfColor(out, road.color);
+    const auto edges = OfColor(out, road.edgeMarkingColor);
+    ASSERT_FALSE(asphalt.empty());
+    ASSERT_FALSE(edges.empty());
+    float minX = 1e9f, maxX = -1e9f;
+    for (const MeshVertex& v : asphalt) {
+        minX = std::min(minX, v.position.x);
+        maxX = std::max(maxX, v.position.x);
+        EXPECT_FLOAT_EQ(v.position.y, 0.f);
+    }
+    EXPECT_FLOAT_EQ(minX, -4.f);
+    EXPECT_FLOAT_EQ(maxX, 4.f);
+    bool left = false, right = false;
+    for (const MeshVertex& v : edges) {
+        EXPECT_LT(std::abs(v.position.x), 4.f);
+        EXPECT_FLOAT_EQ(v.position.y, mb::kMarkingLift);
+        (v.position.x < 0 ? left : right) = true;
+    }
+    EXPECT_TRUE(left && right);
+    EXPECT_NEAR(CoveredLength(edges), 20.f, 1e-4f);  // two full-length lines
+}
+
+TEST(MeshBuilderRibbon, TransparentMarkingsAreNotDrawn) {
+    MeshRenderer lane;  // markings default to alpha 0
+    std::vector<MeshVertex> out;
+    mb::AppendRibbon(out, StraightRoad(5.f), lane);
+    EXPECT_EQ(out.size(), OfColor(out, lane.color).size());
+}
+
+struct DashCase {
+    const char* name;
+    float dash;
+    float painted;  // of a 10-unit road
+};
+
+class MeshBuilderCentreLine : public testing::TestWithParam<DashCase> {};
+
+TEST_P(MeshBuilderCentreLine, PaintsEveryOtherDashFromTheStart) {
+    MeshRenderer road;
+    road.centerMarkingColor = {1.f, 0.85f, 0.2f, 1.f};
+    road.centerDashLength = GetParam().dash;
+    std::vector<MeshVertex> out;
+    mb::AppendRibbon(out, StraightRoad(10.f), road);
+    const auto line = OfColor(out, road.centerMarkingColor);
+    EXPECT_NEAR(CoveredLength(line), GetParam().painted, 1e-4f);
+    for (const MeshVertex& v : line) {
+        // Painted stretches start at even multiples of the dash length.
+        if (GetParam().dash > 0.f) {
+            const float phase = std::fmod(v.position.z, 2.f * GetParam().dash);
+            EXPECT_LE(phase, GetParam().dash + 1e-4f) << "z " << v.position.z;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dashes, MeshBuilderCentreLine,
+                         testing::Values(DashCase{"Solid", 0.f, 10.f},
+                                         DashCase{"TwoUnitDashes", 2.f, 6.f},
+                                         DashCase{"DashesAcrossSections", 1.5f, 5.5f},
+                                         DashCase{"DashLongerThanHalfTheRoad", 6.f, 6.f}),
+                         [](const testing::TestParamInfo<DashCase>& info) {
+                             return info.param.name;
+                         });
+
+}  // namespace
