@@ -9,7 +9,8 @@
 namespace app {
 
 const char* UsageText() {
-    return "usage: curbside [--headless] [--script FILE|- | --autoplay N] [--data-dir DIR]\n"
+    return "usage: curbside [--headless] [--script FILE|- | --autoplay N | --difficulty N]\n"
+           "                [--data-dir DIR]\n"
            "                [--assets DIR] [--dt SECONDS] [--seed N] [--remote-config SOURCE]\n"
            "                [--consent-region eea|other] [--cross-promotion-url URL]\n"
            "                [--cross-promotion-account NAME] [--seconds S]\n"
@@ -17,6 +18,8 @@ const char* UsageText() {
            "  --script FILE       runs the driver commands of FILE (- for standard input),\n"
            "                      shown in a window unless --headless or without a display\n"
            "  --autoplay N        plays N levels from the stored progress (headless)\n"
+           "  --difficulty N      N imperfect players take the first try of every level;\n"
+           "                      prints the share won per level (headless)\n"
            "  --data-dir DIR      the folder of the stored settings and service files\n"
            "  --assets DIR        another content root (Scenes/, Resources/, Audio/...)\n"
            "  --dt SECONDS        the headless frame time (default 1/60)\n"
@@ -58,6 +61,14 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, st
                 return false;
             }
             options.autoplayLevels = n;
+        } else if (a == "--difficulty") {
+            int n = 0;
+            if (!needValue()) return false;
+            if (!ParseNumber(value, n) || n < 1) {
+                error = "--difficulty needs a count of players, not '" + std::string(value) + "'";
+                return false;
+            }
+            options.difficultyPlayers = n;
         } else if (a == "--data-dir") {
             if (!needValue()) return false;
             options.dataDir = value;
@@ -119,7 +130,7 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, st
         return false;
     }
     // The bot runs without a window whether or not --headless was given.
-    if (options.autoplayLevels) options.headless = true;
+    if (options.autoplayLevels || options.difficultyPlayers) options.headless = true;
     return true;
 }
 

@@ -16,6 +16,8 @@ struct AppOptions {
     std::optional<std::string> script;
     // --autoplay N.
     std::optional<int> autoplayLevels;
+    // --difficulty N: the first-try battery of N imperfect players per level.
+    std::optional<int> difficultyPlayers;
     std::filesystem::path dataDir;    // empty: the default data folder
     std::filesystem::path assetsDir;  // empty: the bundled assets
     double frameTime = 1.0 / 60.0;    // --dt, seconds of one headless frame

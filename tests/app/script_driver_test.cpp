@@ -6,6 +6,8 @@
 #include "app/game_state_json.h"
 #include "driver_fixture.h"
 #include "engine/app.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/headless_audio_backend.h"
 #include "engine/game_object.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
@@ -13,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "engine/world.h"
 #include "platform/haptics.h"
+#include "platform/headless_haptics_backend.h"
 
 namespace {
 
@@ -159,6 +162,48 @@ TEST_F(ScriptDriverTest, StateListsPanelsLabelsAndWhatHappenedSinceTheLastState)
     EXPECT_EQ(s["hash"], app::GameStateJson::Hash(s));
     EXPECT_EQ(answers[5]["links"], Json::array()) << "taken by the first state";
     EXPECT_EQ(answers[5]["haptics"], Json::array());
+}
+
+// A run that never asks for the state (the autoplay bot) keeps only the latest of what was heard,
+// felt and opened, so its memory stays flat; a state then reports those, and only once.
+TEST_F(ScriptDriverTest, WhatHappenedIsKeptBoundedUntilAStateTakesIt) {
+    constexpr size_t kept = engine::RecentRecord<int>::DefaultCapacity;
+    constexpr size_t more = 50;
+    engine::HeadlessAudioBackend* heard =
+        session_->world().GetSystem<engine::AudioSystem>().headless();
+    ASSERT_TRUE(heard);
+    auto& felt = dynamic_cast<platform::HeadlessHapticsBackend&>(platform::Haptics::Backend());
+    const auto nth = [](const char* prefix, size_t i) { return prefix + std::to_string(i); };
+    const auto play = [heard](std::string clip) {
+        engine::PlayedSound sound;
+        sound.clip = std::move(clip);
+        sound.source = "Probe";
+        heard->Played(sound);
+    };
+    for (size_t i = 0; i < kept + more; ++i) {
+        play(nth("Clip", i));
+        platform::Haptics::Play(platform::HapticPreset::Selection);
+        engine::App::Get().OpenURL(nth("market://details?id=", i));
+    }
+    EXPECT_EQ(heard->played().size(), kept);
+    EXPECT_EQ(felt.played().size(), kept);
+    EXPECT_EQ(engine::App::Get().openedLinks().size(), kept);
+
+    const Json s = Ok("state");
+    ASSERT_EQ(s["sounds"].size(), kept);
+    EXPECT_EQ(s["sounds"].front()["clip"], nth("Clip", more)) << "the oldest ones went";
+    EXPECT_EQ(s["sounds"].back()["clip"], nth("Clip", kept + more - 1));
+    EXPECT_EQ(s["haptics"].size(), kept);
+    ASSERT_EQ(s["links"].size(), kept);
+    EXPECT_EQ(s["links"].front(), nth("market://details?id=", more));
+    EXPECT_EQ(s["links"].back(), nth("market://details?id=", kept + more - 1));
+
+    play("Last");
+    const Json next = Ok("state");
+    ASSERT_EQ(next["sounds"].size(), 1u);
+    EXPECT_EQ(next["sounds"][0]["clip"], "Last");
+    EXPECT_EQ(next["haptics"], Json::array());
+    EXPECT_EQ(next["links"], Json::array());
 }
 
 TEST_F(ScriptDriverTest, PrefsOfEachTypeRoundTripAndSurviveARestart) {

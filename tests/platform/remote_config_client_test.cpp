@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/app.h"
+#include "engine/fault_file_system.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/net/http.h"
@@ -38,8 +39,9 @@ class RemoteConfigClientTest : public ::testing::Test {
         engine::MainThread::Clear();
     }
 
-    std::unique_ptr<RemoteConfigClient> NewClient(const std::string& source) {
-        auto client = std::make_unique<RemoteConfigClient>(data_.path());
+    std::unique_ptr<RemoteConfigClient> NewClient(
+        const std::string& source, engine::FileSystem& files = engine::FileSystem::Default()) {
+        auto client = std::make_unique<RemoteConfigClient>(data_.path(), files);
         client->SetSource(source);
         return client;
     }
@@ -171,6 +173,42 @@ TEST_F(RemoteConfigClientTest, ActivatedValuesSurviveANewClient) {
     EXPECT_TRUE(Fetch(*second).isFaulted);
     EXPECT_EQ(second->GetValue("reward").StringValue(), "0");
     EXPECT_FALSE(std::filesystem::exists(data_ / "remote_config.json.tmp"));
+}
+
+// A store that cannot be written keeps the values activated before, and nothing of the failed
+// attempt stays in the data folder.
+TEST_F(RemoteConfigClientTest, AFailedStoreKeepsTheEarlierValuesAndLeavesNoTemporaryFile) {
+    struct Case {
+        const char* name;
+        void (*arrange)(test::FaultFileSystem&);
+    };
+    const Case cases[] = {
+        {"full disk", [](test::FaultFileSystem& f) { f.failWrite = 1; }},
+        {"rename fails", [](test::FaultFileSystem& f) { f.failRename = 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(source_, R"({"banner": 1})");
+        {
+            auto client = NewClient(source_.string());
+            ASSERT_FALSE(Fetch(*client).isFaulted);
+            Activate(*client);
+        }
+        WriteFile(source_, R"({"banner": 0})");
+        test::FaultFileSystem files;
+        c.arrange(files);
+        engine::Log::ClearCaptured();
+        {
+            auto client = NewClient(source_.string(), files);
+            ASSERT_FALSE(Fetch(*client).isFaulted);
+            ASSERT_TRUE(Activate(*client));
+            EXPECT_EQ(client->GetValue("banner").LongValue(), 0) << "active in this run";
+        }
+        EXPECT_EQ(files.writes, 1);
+        EXPECT_TRUE(engine::Log::Contains("Remote config: cannot store the activated values: "));
+        EXPECT_FALSE(std::filesystem::exists(data_ / "remote_config.json.tmp"));
+        EXPECT_EQ(NewClient(source_.string())->GetValue("banner").LongValue(), 1);
+    }
 }
 
 TEST_F(RemoteConfigClientTest, DamagedStoreIsReportedAndSetAside) {

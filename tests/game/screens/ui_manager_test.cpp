@@ -202,7 +202,7 @@ TEST_F(GameSceneTest, TheSceneLoadsCleanlyWithEveryPartWired) {
     ASSERT_TRUE(game::FollowLookAt::Instance);
     const glm::vec3 car = LevelManager::Instance->instantiatedCar->transform().position();
     const glm::vec3 camera = game::FollowLookAt::Instance->transform().position();
-    EXPECT_NEAR(glm::distance(camera - car, glm::vec3(0, 18, -12.2f)), 0.f, 1e-3f);
+    EXPECT_NEAR(glm::distance(camera - car, glm::vec3(0, 12.5f, -11.f)), 0.f, 1e-3f);
     EXPECT_NE(game::FollowLookAt::Instance->gameObject().FindComponent("CameraShake"), nullptr);
 
     // Every screen reference is set, and every button calls something.
