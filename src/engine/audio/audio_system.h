@@ -9,7 +9,6 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/enabled_list.h"
-#include "engine/system.h"
 
 namespace engine {
 
@@ -19,10 +18,10 @@ class HeadlessAudioBackend;
 
 // The world's sound: its enabled sources, its instances of mixer assets and the backend that the
 // playing voices go to each frame. Headless until a front-end sets a device backend.
-class AudioSystem : public System {
+class AudioSystem {
   public:
     AudioSystem();
-    ~AudioSystem() override;
+    ~AudioSystem();
 
     void SetBackend(std::unique_ptr<AudioBackend> backend);
     AudioBackend& backend() { return *backend_; }
@@ -44,8 +43,8 @@ class AudioSystem : public System {
     }
     bool muted() const { return mutes_ > 0; }
 
-    // Hands the frame's voices to the backend.
-    void Render() override;
+    // After LateUpdate: hands the frame's voices to the backend.
+    void SubmitVoices();
 
     // Called by AudioSource.
     void Add(AudioSource& source) { sources_.Add(source); }
