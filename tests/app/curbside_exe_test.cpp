@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -130,6 +131,18 @@ TEST_F(CurbsideExeTest, AutoplayPrintsALinePerLevelAndASummary) {
     EXPECT_NE(r.output.find("\nsummary: 2 of 2 levels won"), std::string::npos) << r.output;
 }
 
+TEST_F(CurbsideExeTest, APlayersBatteryLeavesEachPlayersAnalyticsForTheReport) {
+    const Result r = Run("--autoplay 1 --players 2 " + DataDir());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.rfind("player 1: 1 of 1 levels won\nplayer 2: 1 of 1 levels won\n", 0), 0u)
+        << r.output;
+    for (const char* player : {"player-1", "player-2"}) {
+        const std::string events = test::ReadFile(folder_ / "data" / player / "analytics.jsonl");
+        EXPECT_NE(events.find("\"Level_1_Start\""), std::string::npos) << player;
+        EXPECT_NE(events.find("\"Level_1_Win\""), std::string::npos) << player;
+    }
+}
+
 struct BadCommandLine {
     const char* name;
     const char* args;
@@ -150,6 +163,8 @@ const BadCommandLine kBadCommandLines[] = {
     {"MissingScriptFile", "--headless --script /nonexistent/script.txt"},
     {"ScriptAndAutoplay", "--headless --script - --autoplay 3"},
     {"UnknownConsentRegion", "--headless --consent-region mars --script -"},
+    {"PlayersWithoutAutoplay", "--players 3 --data-dir /tmp"},
+    {"PlayersWithoutDataDir", "--autoplay 1 --players 3"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, CurbsideBadCommandLineTest, ::testing::ValuesIn(kBadCommandLines),
