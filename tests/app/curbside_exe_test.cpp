@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -181,6 +182,18 @@ INSTANTIATE_TEST_SUITE_P(Scenes, CurbsideDamagedSceneTest,
                                            DamagedScene{"Game", "wait 10\nstate\nlog\n", 0}),
                          [](const auto& info) { return std::string(info.param.scene); });
 
+TEST_F(CurbsideExeTest, APlayersBatteryLeavesEachPlayersAnalyticsForTheReport) {
+    const Result r = Run("--autoplay 1 --players 2 " + DataDir());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.rfind("player 1: 1 of 1 levels won\nplayer 2: 1 of 1 levels won\n", 0), 0u)
+        << r.output;
+    for (const char* player : {"player-1", "player-2"}) {
+        const std::string events = test::ReadFile(folder_ / "data" / player / "analytics.jsonl");
+        EXPECT_NE(events.find("\"Level_1_Start\""), std::string::npos) << player;
+        EXPECT_NE(events.find("\"Level_1_Win\""), std::string::npos) << player;
+    }
+}
+
 struct BadCommandLine {
     const char* name;
     const char* args;
@@ -201,6 +214,8 @@ const BadCommandLine kBadCommandLines[] = {
     {"MissingScriptFile", "--headless --script /nonexistent/script.txt"},
     {"ScriptAndAutoplay", "--headless --script - --autoplay 3"},
     {"UnknownConsentRegion", "--headless --consent-region mars --script -"},
+    {"PlayersWithoutAutoplay", "--players 3 --data-dir /tmp"},
+    {"PlayersWithoutDataDir", "--autoplay 1 --players 3"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, CurbsideBadCommandLineTest, ::testing::ValuesIn(kBadCommandLines),
