@@ -10,7 +10,6 @@
 #include "engine/physics/broad_phase.h"
 #include "engine/physics/oriented_box.h"
 #include "engine/physics/pair_set.h"
-#include "engine/system.h"
 
 namespace engine {
 
@@ -22,9 +21,9 @@ class GameObject;
 // deactivates or destroys things cannot upset the search. Overlaps are remembered per pair: a
 // pair fires again only after it separated, or after one of its volumes was disabled or its
 // object deactivated in between.
-class PhysicsSystem : public System {
+class PhysicsSystem {
   public:
-    void Physics() override;
+    void Physics();
 
     size_t colliderCount() const { return colliders_.size(); }
     // Pairs overlapping (with a trigger among them) at the last step.
