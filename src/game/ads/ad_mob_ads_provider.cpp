@@ -754,6 +754,4 @@ void AdMobAdsProvider::HideRectBanner() {
     if (_rectBannerView) _rectBannerView->Hide();
 }
 
-ENGINE_REGISTER_COMPONENT(AdMobAdsProvider)
-
 }  // namespace game

@@ -16,6 +16,4 @@ void AdmobNativeAD::Describe(engine::TypeBuilder<AdmobNativeAD>& t) {
         .Field("_adsProvider", &AdmobNativeAD::_adsProvider);
 }
 
-ENGINE_REGISTER_COMPONENT(AdmobNativeAD)
-
 }  // namespace game

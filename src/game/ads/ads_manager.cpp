@@ -465,6 +465,4 @@ bool AdsManager::CheckRewardIsAvailable() {
     return AccountSelected(true) && FirstAvailable(&IAdsProvider::CheckRewardIsAvailable);
 }
 
-ENGINE_REGISTER_COMPONENT(AdsManager)
-
 }  // namespace game

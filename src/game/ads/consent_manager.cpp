@@ -55,6 +55,4 @@ void ConsentManager::OnTermsOfUserButtonClicked() {
     }
 }
 
-ENGINE_REGISTER_COMPONENT(ConsentManager)
-
 }  // namespace game

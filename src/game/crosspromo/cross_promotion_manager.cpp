@@ -609,6 +609,4 @@ void CrossPromotionManager::ApplyBannerArrivalRule() {
     }
 }
 
-ENGINE_REGISTER_COMPONENT(CrossPromotionManager)
-
 }  // namespace game

@@ -22,6 +22,4 @@ engine::Routine CameraShake::Shake(float duration, float magnitude) {
 
 void CameraShake::Describe(engine::TypeBuilder<CameraShake>&) {}
 
-ENGINE_REGISTER_COMPONENT(CameraShake)
-
 }  // namespace game
