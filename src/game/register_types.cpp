@@ -1,7 +1,7 @@
 #include "game/register_types.h"
 
 #include "engine/reflection.h"
-#include "game/ads/ad_mob_ads_provider.h"
+#include "game/ads/admob_ads_provider.h"
 #include "game/ads/admob_native_ad.h"
 #include "game/ads/admob_rect_banner.h"
 #include "game/ads/ads_manager.h"

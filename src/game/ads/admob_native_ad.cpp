@@ -3,7 +3,7 @@
 #include "engine/reflection.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/ads/ad_mob_ads_provider.h"
+#include "game/ads/admob_ads_provider.h"
 
 namespace game {
 

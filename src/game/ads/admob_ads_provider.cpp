@@ -1,4 +1,4 @@
-#include "game/ads/ad_mob_ads_provider.h"
+#include "game/ads/admob_ads_provider.h"
 
 #include <algorithm>
 #include <stdexcept>
