@@ -1,14 +1,16 @@
 #include "engine/world.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/app.h"
 #include "engine/audio/audio_system.h"
 #include "engine/effects/effects_system.h"
+#include "engine/file_system.h"
 #include "engine/game_object.h"
 #include "engine/hooks.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/physics/physics_system.h"
@@ -248,22 +250,33 @@ void World::SetBuildList(std::vector<std::string> sceneNames) {
 
 bool World::LoadBuildList() {
     const auto file = Resources::AssetPath("Scenes/build_list.json");
-    std::ifstream in(file);
-    if (!in) {
+    std::string text;
+    if (FileResult r = FileSystem::Default().ReadFile(file, text); !r) {
         Log::Error("Cannot read the build list " + file.string());
         return false;
     }
-    try {
-        nlohmann::json j = nlohmann::json::parse(in);
-        std::vector<std::string> names;
-        for (auto& n : j.at("scenes"))
-            names.push_back(n.get<std::string>());
-        SetBuildList(std::move(names));
-        return true;
-    } catch (const std::exception& e) {
-        Log::Error("Malformed build list " + file.string() + ": " + e.what());
+    std::string error;
+    const std::optional<nlohmann::json> j = ParseJson(text, error);
+    if (!j) {
+        Log::Error("Malformed build list " + file.string() + " at " + error);
         return false;
     }
+    const auto scenes = j->is_object() ? j->find("scenes") : j->end();
+    if (scenes == j->end() || !scenes->is_array()) {
+        Log::Error("Malformed build list " + file.string() + ": \"scenes\" is not a list");
+        return false;
+    }
+    std::vector<std::string> names;
+    for (const nlohmann::json& n : *scenes) {
+        if (!n.is_string()) {
+            Log::Error("Malformed build list " + file.string() + " (/scenes/" +
+                       std::to_string(names.size()) + "): not a scene name");
+            return false;
+        }
+        names.push_back(n.get<std::string>());
+    }
+    SetBuildList(std::move(names));
+    return true;
 }
 
 void World::LoadScene(std::string_view name) {

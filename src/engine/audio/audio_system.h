@@ -35,6 +35,14 @@ class AudioSystem {
     // Enabled sources on active objects, in the order they were enabled.
     const std::vector<AudioSource*>& sources() const { return sources_.items(); }
 
+    // Silences every source, those enabled meanwhile too, until the matching Unmute, leaving each
+    // source's volume as it was designed. Mutes nest.
+    void Mute() { ++mutes_; }
+    void Unmute() {
+        if (mutes_ > 0) --mutes_;
+    }
+    bool muted() const { return mutes_ > 0; }
+
     // After LateUpdate: hands the frame's voices to the backend.
     void SubmitVoices();
 
@@ -49,6 +57,7 @@ class AudioSystem {
     EnabledList<AudioSource> sources_;
     std::vector<AudioVoice> voices_;
     uint64_t lastVoiceId_ = 0;
+    int mutes_ = 0;
 };
 
 }  // namespace engine

@@ -53,6 +53,8 @@ class PhysicsSystem {
     void Notify(const Ref<Collider>& self, uint32_t selfId, const Ref<Collider>& other,
                 uint32_t otherId);
 
+    // In the order they were enabled, which is about the order of their memory: the step walks
+    // them once, and the broad phase's locality comes from its own compact arrays.
     std::vector<Collider*> colliders_;
     uint32_t nextProxyId_ = 1;
 
@@ -66,12 +68,6 @@ class PhysicsSystem {
     PairSet overlaps_;
     PairSet previous_;
     std::vector<Contact> contacts_;
-    // Every so often the volumes are put in the order of a curve through space, so the tests of
-    // neighbours touch nearby memory.
-    static constexpr int kStepsBetweenSorts = 30;
-    void SortBySpace();
-    int stepsSinceSort_ = 0;
-    std::vector<std::pair<uint32_t, Collider*>> spatial_;
 };
 
 }  // namespace engine
