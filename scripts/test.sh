@@ -8,3 +8,6 @@ preset=default
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
 ctest --preset "$preset" -j"$(nproc)"
+# Every fuzz target for a short run from its seeds, so a loader fault that comes back fails here
+# (a clang build of its own, build-fuzz/).
+scripts/fuzz.sh all 15

@@ -10,7 +10,7 @@ namespace app {
 
 const char* UsageText() {
     return "usage: curbside [--headless] [--script FILE|- | --autoplay N | --difficulty N]\n"
-           "                [--data-dir DIR]\n"
+           "                [--players P] [--data-dir DIR]\n"
            "                [--assets DIR] [--dt SECONDS] [--seed N] [--remote-config SOURCE]\n"
            "                [--consent-region eea|other] [--cross-promotion-url URL]\n"
            "                [--cross-promotion-account NAME] [--seconds S]\n"
@@ -18,6 +18,10 @@ const char* UsageText() {
            "  --script FILE       runs the driver commands of FILE (- for standard input),\n"
            "                      shown in a window unless --headless or without a display\n"
            "  --autoplay N        plays N levels from the stored progress (headless)\n"
+           "  --players P         with --autoplay: P imperfect players from fresh installs,\n"
+           "                      each in DIR/player-<i> of --data-dir (its analytics file\n"
+           "                      stays there for curbside-report); a player gives up on a\n"
+           "                      level after a few failed tries\n"
            "  --difficulty N      N imperfect players take the first try of every level;\n"
            "                      prints the share won per level (headless)\n"
            "  --data-dir DIR      the folder of the stored settings and service files\n"
@@ -69,6 +73,14 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, st
                 return false;
             }
             options.difficultyPlayers = n;
+        } else if (a == "--players") {
+            int n = 0;
+            if (!needValue()) return false;
+            if (!ParseNumber(value, n) || n < 1) {
+                error = "--players needs a count of players, not '" + std::string(value) + "'";
+                return false;
+            }
+            options.autoplayPlayers = n;
         } else if (a == "--data-dir") {
             if (!needValue()) return false;
             options.dataDir = value;
@@ -127,6 +139,10 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, st
     }
     if (options.script && options.autoplayLevels) {
         error = "--script and --autoplay do not go together";
+        return false;
+    }
+    if (options.autoplayPlayers && (!options.autoplayLevels || options.dataDir.empty())) {
+        error = "--players goes with --autoplay N and a --data-dir for the players' folders";
         return false;
     }
     // The bot runs without a window whether or not --headless was given.

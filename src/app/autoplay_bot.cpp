@@ -7,8 +7,6 @@
 #include <iostream>
 #include <sstream>
 
-#include <unistd.h>
-
 #include "app/app_options.h"
 #include "app/app_session.h"
 #include "app/widget_lookup.h"
@@ -55,6 +53,18 @@ int ShownLevel() {
 }
 bool CarUnlocked(int car) {
     return car == 0 || engine::Prefs::GetInt(game::CarSelectionManager::CarUnlockedKey(car), 0) > 0;
+}
+
+// The imperfect players of the batteries: a shorter look ahead and less room than the bot's,
+// a reaction delay and timing noise.
+constexpr double PlayerJitterSeconds = 0.08;
+constexpr float PlayerClearance = 6.f;
+
+void MakeImperfect(AutoplayBot& bot, std::mt19937_64& draw, uint64_t seed) {
+    std::uniform_real_distribution<double> reaction(0.2, 0.4), lookAhead(0.8, 1.2);
+    bot.setClearance(PlayerClearance);
+    const double ahead = lookAhead(draw);
+    bot.setReflexes({ahead, reaction(draw), PlayerJitterSeconds, seed});
 }
 
 float GroundDistance(const glm::vec3& a, const glm::vec3& b) {
@@ -313,6 +323,12 @@ bool AutoplayBot::HandleFail() {
     }
     reviveClicked_ = false;
     wantReward_ = false;
+    if (patience_ > 0 && level_.tries >= patience_) {
+        gaveUp_ = true;
+        Report("level " + std::to_string(level_.shownNumber) + ": gave up after " +
+               std::to_string(level_.tries) + " tries");
+        return false;
+    }
     ++level_.tries;
     ++totalRetries_;
     waitUntil_ = now + RewardPatience;
@@ -395,8 +411,7 @@ void AutoplayBot::Drive(game::Level& level) {
 }
 
 void AutoplayBot::Reach(bool hold) {
-    if (reflexes_.reactionSeconds <= 0 && reflexes_.jitterSeconds <= 0 &&
-        reflexes_.hesitationSeconds <= 0) {
+    if (reflexes_.reactionSeconds <= 0 && reflexes_.jitterSeconds <= 0) {
         SetHold(hold);
         return;
     }
@@ -404,9 +419,7 @@ void AutoplayBot::Reach(bool hold) {
     if (hold != intended_) {
         intended_ = hold;
         std::normal_distribution<double> noise(0.0, reflexes_.jitterSeconds);
-        std::uniform_real_distribution<double> hesitation(0.0, reflexes_.hesitationSeconds);
-        const double extra = hold ? hesitation(hands_) : 0.0;
-        actAt_ = now + std::max(0.0, reflexes_.reactionSeconds + noise(hands_)) + extra;
+        actAt_ = now + std::max(0.0, reflexes_.reactionSeconds + noise(hands_));
     }
     if (intended_ != holding_ && now >= actAt_) SetHold(intended_);
 }
@@ -501,21 +514,13 @@ void AutoplayBot::SetHold(bool hold) {
 int RunDifficulty(const AppOptions& options) {
     engine::Log::SetStderrEnabled(false);
     const int players = *options.difficultyPlayers;
-    constexpr double JitterSeconds = 0.08;
-    constexpr double HesitationSeconds = 1.5;
-    // A player judges the gaps less well than the bot: a shorter look ahead and less room.
-    constexpr float PlayerClearance = 6.f;
-    // One data folder per process, so that batteries may run side by side.
-    const std::filesystem::path scratch =
-        std::filesystem::temp_directory_path() /
-        ("curbside-difficulty-" + std::to_string(getpid()) + "-" + std::to_string(options.seed));
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
+                                          ("curbside-difficulty-" + std::to_string(options.seed));
     std::cout << "# first tries won by " << players
-              << " players (look ahead 0.7-1.1 s, reaction 0.2-0.4 s, timing noise "
-              << JitterSeconds << " s, up to " << HesitationSeconds
-              << " s before setting off, clearance " << PlayerClearance << ")\n"
+              << " players (look ahead 0.8-1.2 s, reaction 0.2-0.4 s, timing noise "
+              << PlayerJitterSeconds << " s, clearance " << PlayerClearance << ")\n"
               << "# level  won  tries  share\n";
     std::mt19937_64 draw(options.seed);
-    std::uniform_real_distribution<double> reaction(0.2, 0.4), lookAhead(0.7, 1.1);
     int failures = 0;
     for (int level = 0;; ++level) {
         int won = 0, played = 0;
@@ -534,9 +539,7 @@ int RunDifficulty(const AppOptions& options) {
             engine::Prefs::SetInt("LevelNumText", level);
             std::ostringstream quiet;
             AutoplayBot bot(session, quiet, quiet);
-            bot.setClearance(PlayerClearance);
-            bot.setReflexes(
-                {lookAhead(draw), reaction(draw), JitterSeconds, HesitationSeconds, settings.seed});
+            MakeImperfect(bot, draw, settings.seed);
             const AutoplayBot::Outcome outcome = bot.PlayFirstTry();
             if (outcome == AutoplayBot::Outcome::Unfinished) ++failures;
             won += outcome == AutoplayBot::Outcome::Won;
@@ -551,9 +554,51 @@ int RunDifficulty(const AppOptions& options) {
     return failures ? 1 : 0;
 }
 
+namespace {
+
+int RunPlayers(const AppOptions& options) {
+    const int players = *options.autoplayPlayers, levels = *options.autoplayLevels;
+    std::mt19937_64 draw(options.seed);
+    std::uniform_int_distribution<int> patience(2, 5);
+    int broken = 0;
+    for (int player = 1; player <= players; ++player) {
+        const std::filesystem::path folder = options.dataDir / ("player-" + std::to_string(player));
+        std::filesystem::remove_all(folder);
+        AppSession::Settings settings = AppSession::FromOptions(options);
+        settings.dataDir = folder;
+        settings.seed = options.seed * 1000003u + static_cast<uint64_t>(player);
+        std::ostringstream lines;
+        int result = 0;
+        bool gaveUp = false;
+        int won = 0;
+        {
+            AppSession session(settings);
+            AutoplayBot bot(session, lines, lines);
+            MakeImperfect(bot, draw, settings.seed);
+            bot.setPatience(patience(draw));
+            result = bot.Run(levels);
+            won = bot.levelsWon();
+            gaveUp = bot.gaveUp();
+        }  // closing the app writes its analytics file
+        std::cout << "player " << player << ": " << won << " of " << levels << " levels won"
+                  << (gaveUp ? ", gave up on level " + std::to_string(won + 1) : "") << "\n";
+        if (result != 0) {
+            ++broken;
+            std::cout << lines.str();
+        }
+        std::cout.flush();
+    }
+    std::cout << "analytics: " << (options.dataDir / "player-*" / "analytics.jsonl").string()
+              << "\n";
+    return broken ? 1 : 0;
+}
+
+}  // namespace
+
 int RunAutoplay(const AppOptions& options) {
     // The bot reports its own lines; the game's log is checked for errors.
     engine::Log::SetStderrEnabled(false);
+    if (options.autoplayPlayers) return RunPlayers(options);
     AppSession session(AppSession::FromOptions(options));
     AutoplayBot bot(session, std::cout, std::cerr);
     return bot.Run(*options.autoplayLevels);

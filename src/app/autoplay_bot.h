@@ -68,6 +68,12 @@ class AutoplayBot {
 
     void setClearance(float radius) { clearance_ = radius; }
     void setReflexes(const Reflexes& reflexes);
+    // After this many failed tries of one level the player stops playing (Run ends without a
+    // broken invariant); 0 never gives up.
+    void setPatience(int tries) { patience_ = tries; }
+
+    int levelsWon() const { return levelsPlayed_; }
+    bool gaveUp() const { return gaveUp_; }
 
   private:
     struct LevelRecord {
@@ -108,6 +114,8 @@ class AutoplayBot {
     std::string failure_;
     float clearance_ = DefaultClearance;
     Reflexes reflexes_;
+    int patience_ = 0;
+    bool gaveUp_ = false;
     std::mt19937_64 hands_;
     bool intended_ = false;  // what the player has decided, and from when the finger follows
     double actAt_ = 0;
@@ -149,7 +157,10 @@ class AutoplayBot {
     std::chrono::steady_clock::time_point lastProgress_;
 };
 
-// `curbside --headless --autoplay N`.
+// `curbside --headless --autoplay N`; with `--players P`, P imperfect players (as in the
+// difficulty battery, each with a patience of 2 to 5 failed tries per level) play N levels from
+// fresh installs in the folders player-1 ... player-P of the data folder, and one line per player
+// says how far they got.
 int RunAutoplay(const AppOptions& options);
 
 // `curbside --difficulty N`: N imperfect players (a shorter look ahead, less room, a reaction of

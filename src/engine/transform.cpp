@@ -14,12 +14,19 @@ namespace {
 
 constexpr float kRad = 0.017453292519943295f;
 
+// glm::angleAxis, without the sine and cosine of a zero angle (a turn about one axis, as a wheel
+// spins): the half angle is then its own sine, with its sign, and the cosine is 1.
+glm::quat AngleAxis(float radians, const glm::vec3& axis) {
+    if (radians == 0.f) return glm::quat(1.f, axis * (radians * 0.5f));
+    return glm::angleAxis(radians, axis);
+}
+
 }  // namespace
 
 glm::quat Transform::Euler(const glm::vec3& d) {
-    const glm::quat qx = glm::angleAxis(d.x * kRad, glm::vec3(1, 0, 0));
-    const glm::quat qy = glm::angleAxis(d.y * kRad, glm::vec3(0, 1, 0));
-    const glm::quat qz = glm::angleAxis(d.z * kRad, glm::vec3(0, 0, 1));
+    const glm::quat qx = AngleAxis(d.x * kRad, glm::vec3(1, 0, 0));
+    const glm::quat qy = AngleAxis(d.y * kRad, glm::vec3(0, 1, 0));
+    const glm::quat qz = AngleAxis(d.z * kRad, glm::vec3(0, 0, 1));
     return qy * qx * qz;
 }
 
@@ -53,6 +60,8 @@ void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
 
 void Transform::MarkTreeDirty() {
     dirty_ = true;
+    if (!childRead_) return;
+    childRead_ = false;
     for (const auto& child : owner_.children_)
         child->transform_.MarkDirty();
 }
@@ -65,11 +74,14 @@ void Transform::ComputeWorld() const {
     local[3] = glm::vec4(localPosition_, 1.f);
     if (const Transform* p = parent()) {
         p->EnsureWorld();
+        p->childRead_ = true;
         world_ = p->world_ * local;
         worldRotation_ = p->worldRotation_ * localRotation_;
+        worldScale_ = p->worldScale_ * localScale_;
     } else {
         world_ = local;
         worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
     }
     dirty_ = false;
 }
@@ -106,8 +118,9 @@ glm::vec3 Transform::eulerAngles() const {
 }
 
 glm::vec3 Transform::lossyScale() const {
-    if (const Transform* p = parent()) return p->lossyScale() * localScale_;
-    return localScale_;
+    if (!owner_.parent_) return localScale_;
+    EnsureWorld();
+    return worldScale_;
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {

@@ -6,6 +6,7 @@
 
 #include "engine/app.h"
 #include "engine/file_system.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/net/http.h"
@@ -38,11 +39,13 @@ bool IsUrl(std::string_view source) {
 }
 
 std::optional<Values> ParseDocument(std::string_view text, std::string& error) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = "the document is not valid JSON";
+    std::string fault;
+    const std::optional<nlohmann::json> parsed = engine::ParseJson(text, fault);
+    if (!parsed) {
+        error = "the document is not valid JSON at " + fault;
         return std::nullopt;
     }
+    const nlohmann::json& doc = *parsed;
     if (!doc.is_object()) {
         error = "the document is not a JSON object";
         return std::nullopt;
@@ -114,14 +117,21 @@ RemoteConfigClient::RemoteConfigClient(std::filesystem::path dataFolder, engine:
         engine::Log::Warning("Remote config: cannot read the activated values: " + r.error);
         return;
     }
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    bool valid = doc.is_object() && doc.contains("values") && doc["values"].is_object();
+    std::string fault;
+    const std::optional<nlohmann::json> doc = engine::ParseJson(text, fault);
+    bool valid = doc && doc->is_object() && doc->contains("values") && (*doc)["values"].is_object();
     Values values;
     if (valid) {
-        for (const auto& [key, value] : doc["values"].items()) {
-            if (!value.is_string()) valid = false;
-            if (valid) values[key] = value.get<std::string>();
+        for (const auto& [key, value] : (*doc)["values"].items()) {
+            if (!value.is_string()) {
+                valid = false;
+                fault = "/values/" + key + ": not a string";
+                break;
+            }
+            values[key] = value.get<std::string>();
         }
+    } else if (doc) {
+        fault = "the document: not an object with \"values\"";
     }
     if (!valid) {
         // Kept aside for a look; the next activation writes a fresh file.
@@ -130,7 +140,7 @@ RemoteConfigClient::RemoteConfigClient(std::filesystem::path dataFolder, engine:
         files_.Rename(storeFile_, aside);
         engine::Log::Warning("Remote config: the activated values in " + storeFile_.string() +
                              " are damaged; starting without them (moved to " + aside.string() +
-                             ")");
+                             "; at " + fault + ")");
         return;
     }
     active_ = std::move(values);
@@ -366,11 +376,15 @@ bool RemoteConfigClient::SetSourceValue(const std::string& key, const std::strin
             error = r.error;
             return false;
         }
-        doc = nlohmann::ordered_json::parse(text, nullptr, false);
-        if (!doc.is_object()) {
-            error = source_ + " does not hold a JSON object";
+        std::string fault;
+        std::optional<nlohmann::ordered_json> parsed =
+            engine::ParseJson<nlohmann::ordered_json>(text, fault);
+        if (!parsed || !parsed->is_object()) {
+            error =
+                source_ + " does not hold a JSON object" + (parsed ? "" : " (at " + fault + ")");
             return false;
         }
+        doc = std::move(*parsed);
     }
     nlohmann::ordered_json value = nlohmann::ordered_json::parse(valueText, nullptr, false);
     if (!value.is_discarded() && (value.is_number() || value.is_boolean())) {

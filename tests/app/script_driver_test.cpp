@@ -240,6 +240,17 @@ TEST_F(ScriptDriverTest, CallRunsOperationsByNameWithTheirArgument) {
     Ok("call Canvas/ResultPanel GameObject.SetActive true");
 }
 
+// An argument of several words reaches the operation as one text: the camera shake's two numbers.
+TEST_F(ScriptDriverTest, CallPassesSeveralWordsAsOneArgument) {
+    const engine::Transform& probe = session_->world().Find("Probe")->transform();
+    const glm::vec3 rest = probe.localPosition();
+    Ok("call Probe CameraShake.Shake 0.5 0.3");
+    Ok("step 1");
+    EXPECT_NE(probe.localPosition(), rest);
+    Ok("wait 1");
+    EXPECT_EQ(probe.localPosition(), rest);
+}
+
 TEST_F(ScriptDriverTest, NetAndLogCommands) {
     EXPECT_EQ(Ok("net off")["online"], false);
     EXPECT_FALSE(engine::App::Get().online());
@@ -301,6 +312,8 @@ const BadCommand kBadCommands[] = {
     {"StepNotANumber", "step many", "count of frames"},
     {"StepNegative", "step -2", "count of frames"},
     {"StepWithoutCount", "step", "usage: step"},
+    {"StepPastTheMostAnInt", "step 2147483648", "count of frames from 0 to 5184000 (a day)"},
+    {"StepPastADay", "step 5184001", "count of frames from 0 to 5184000 (a day)"},
     {"WaitNegative", "wait -1", "seconds"},
     {"WaitAbsurdlyLong", "wait 1e300", "seconds from 0 to 86400"},
     {"ClickMissingObject", "click Canvas/Nope", "no active object at 'Canvas/Nope'"},
@@ -322,6 +335,8 @@ const BadCommand kBadCommands[] = {
     {"CallExtraArgument", "call Probe DriverProbe.Cash 3", "takes no argument"},
     {"CallBadArgument", "call Probe DriverProbe.AddCash lots", "not an int"},
     {"CallThrows", "call Probe DriverProbe.Boom", "level -1"},
+    {"CallShakeWithOneNumber", "call Probe CameraShake.Shake 0.5",
+     "takes \"DURATION MAGNITUDE\", not '0.5'"},
     {"CallNotTypeDotOperation", "call Probe Cash", "Type.Operation"},
     {"ReleaseWithoutPress", "release", "nothing is pressed"},
     {"StateWithArgument", "state now", "usage: state"},
@@ -393,13 +408,56 @@ TEST_F(ScriptDriverViewTest, ClosingTheViewEndsTheScriptAfterItsCommand) {
 }
 
 TEST(SplitWordsTest, QuotesKeepSpacesAndHashStartsAComment) {
-    std::vector<std::string> tails;
+    std::vector<std::string_view> tails;
     EXPECT_EQ(app::SplitWords(R"(click "Canvas/Win Panel/Next" # go on)", &tails),
               (std::vector<std::string>{"click", "Canvas/Win Panel/Next"}));
     EXPECT_EQ(tails[1], R"("Canvas/Win Panel/Next")");
     EXPECT_EQ(app::SplitWords("pref set Name string a#b"),
               (std::vector<std::string>{"pref", "set", "Name", "string", "a#b"}));
     EXPECT_TRUE(app::SplitWords("   # only a comment").empty());
+}
+
+// Each tail runs from its word to the end of the line, or to a comment, without the spaces
+// before it; a tail is a view into the line.
+TEST(SplitWordsTest, TailsRunToTheCommentOrTheEnd) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> words;
+        std::vector<std::string> tails;
+    };
+    const Case cases[] = {
+        {"pref set Name string hello  world   ",
+         {"pref", "set", "Name", "string", "hello", "world"},
+         {"pref set Name string hello  world", "set Name string hello  world",
+          "Name string hello  world", "string hello  world", "hello  world", "world"}},
+        {"call A B.C one two   # three # four",
+         {"call", "A", "B.C", "one", "two"},
+         {"call A B.C one two", "A B.C one two", "B.C one two", "one two", "two"}},
+        {"\t x  \"y z\"", {"x", "y z"}, {"x  \"y z\"", "\"y z\""}},
+        {"a \"open quote", {"a", "open quote"}, {"a \"open quote", "\"open quote"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string_view> tails;
+        EXPECT_EQ(app::SplitWords(c.line, &tails), c.words) << c.line;
+        EXPECT_EQ(std::vector<std::string>(tails.begin(), tails.end()), c.tails) << c.line;
+        for (std::string_view tail : tails) {
+            EXPECT_GE(tail.data(), c.line.data());
+            EXPECT_LE(tail.data() + tail.size(), c.line.data() + c.line.size());
+        }
+    }
+
+    // A line of many words splits whole.
+    std::string line;
+    for (int i = 0; i < 40000; ++i)
+        line += "w" + std::to_string(i) + " ";
+    line += "# the end";
+    std::vector<std::string_view> tails;
+    const std::vector<std::string> words = app::SplitWords(line, &tails);
+    ASSERT_EQ(words.size(), 40000u);
+    ASSERT_EQ(tails.size(), 40000u);
+    EXPECT_EQ(words.back(), "w39999");
+    EXPECT_EQ(tails.back(), "w39999");
+    EXPECT_EQ(tails.front().size(), line.size() - std::string(" # the end").size());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/reflection.h"
 #include "engine/spline/spline_animator.h"
 #include "engine/spline/spline_container.h"
+#include "engine/spline/spline_test_support.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui_fixture.h"
 #include "engine/world.h"
@@ -143,8 +144,7 @@ class FrameOrderTest : public uitest::UiTest {
 
         GameObject* road = GameObject::Create("Road");
         auto* spline = road->AddComponent<engine::SplineContainer>();
-        spline->setSpline(
-            engine::Spline({{}, {.position = {10, 0, 0}, .tangentIn = {}, .tangentOut = {}}}));
+        spline->setSpline(test::Line());
         GameObject* rider = GameObject::Create("Rider");
         auto* animator = rider->AddComponent<engine::SplineAnimator>();
         animator->setContainer(spline);

@@ -107,6 +107,9 @@ TEST_F(RemoteConfigClientTest, BadSourcesFailAndKeepTheActiveValues) {
         {"missing file", std::nullopt, "", false, "Cannot open"},
         {"not json", "banner=0", "", false, "not valid JSON"},
         {"truncated", R"({"banner": 0)", "", false, "not valid JSON"},
+        {"number beyond double", R"({"banner": 1e999})", "", false,
+         "bad.json: the document is not valid JSON at line 1, column 16 (/banner): number "
+         "overflow parsing '1e999'"},
         {"array", "[1, 2]", "", false, "not a JSON object"},
         {"nested object", R"({"banner": {"x": 1}})", "", false, "\"banner\" is not a string"},
         {"null value", R"({"banner": null})", "", false, "\"banner\" is not a string"},
@@ -213,14 +216,20 @@ TEST_F(RemoteConfigClientTest, AFailedStoreKeepsTheEarlierValuesAndLeavesNoTempo
 
 TEST_F(RemoteConfigClientTest, DamagedStoreIsReportedAndSetAside) {
     const auto store = data_ / std::string(RemoteConfigClient::StoreFileName);
-    for (const char* damaged :
-         {"{\"values\": {\"banner\": \"1\"", "[]", "{\"values\": {\"a\": 1}}"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"{\"values\": {\"banner\": \"1\"", "at line 1, column 26 (/values/banner): syntax error"},
+        {"[]", "at the document: not an object with \"values\""},
+        {"{\"values\": {\"a\": 1}}", "at /values/a: not a string"},
+        {"{\"values\": {\"a\": 1e999}}", "at line 1, column 22 (/values/a): number overflow"},
+    };
+    for (const auto& [damaged, place] : cases) {
         SCOPED_TRACE(damaged);
         WriteFile(store, damaged);
         engine::Log::ClearCaptured();
         auto client = NewClient(source_.string());
         EXPECT_TRUE(client->Keys().empty());
         EXPECT_TRUE(engine::Log::Contains("are damaged; starting without them"));
+        EXPECT_TRUE(engine::Log::Contains(place));
         EXPECT_FALSE(std::filesystem::exists(store));
         EXPECT_EQ(ReadFile(data_ / "remote_config.json.damaged"), damaged);
     }

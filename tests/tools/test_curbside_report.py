@@ -83,12 +83,13 @@ class ReportTest(unittest.TestCase):
         a = self.write("a.jsonl", [line("Level_1_Start"), line("Level_1_Win"),
                                    line("Level_2_Start"), line("Level_2_Fail")])
         b = self.write("b.jsonl", [line("Level_1_Start"), line("Level_1_Fail")])
+        won = self.write("w.jsonl", [line("Level_1_Start"), line("Level_1_Win")])
         empty = self.write("c.jsonl", [])
-        report = report_tool.build([a, b, empty])
-        self.assertEqual((report.files, report.players), (3, 2))
-        self.assertEqual(report.reached, {1: 2, 2: 1})
-        self.assertEqual(report.stopped, {1: 1, 2: 1})
-        self.assertEqual(report.levels[1].starts, 2)
+        report = report_tool.build([a, b, won, empty])
+        self.assertEqual((report.files, report.players), (4, 3))
+        self.assertEqual(report.reached, {1: 3, 2: 1})
+        self.assertEqual(report.stopped, {1: 1, 2: 1}, "a player whose last level was won has not stopped")
+        self.assertEqual(report.levels[1].starts, 3)
 
     def test_the_command_writes_a_self_contained_page(self):
         a = self.write("a.jsonl", [line("Level_1_Start"), line("Level_1_Win"),

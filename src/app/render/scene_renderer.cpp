@@ -343,9 +343,8 @@ void SceneRenderer::CollectShadows(engine::World& world) {
 
 void SceneRenderer::CollectParticles(engine::World& world, const glm::vec3& right,
                                      const glm::vec3& up) {
-    const auto* effects = world.FindSystem<engine::EffectsSystem>();
-    if (!effects) return;
-    for (const engine::ParticleEffect* effect : effects->particleEffects()) {
+    for (const engine::ParticleEffect* effect :
+         world.GetSystem<engine::EffectsSystem>().particleEffects()) {
         for (const engine::Particle& p : effect->particles()) {
             const float half = p.size * 0.5f;
             mesh_builder::AppendSprite(spriteVertices_, p.position, right * half, up * half,

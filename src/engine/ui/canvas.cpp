@@ -37,7 +37,7 @@ void Canvas::OnEnable() {
 }
 
 void Canvas::OnDisable() {
-    if (auto* ui = World::Current().FindSystem<UISystem>()) ui->Unregister(*this);
+    World::Current().GetSystem<UISystem>().Unregister(*this);
 }
 
 void Canvas::Describe(TypeBuilder<Canvas>& t) {
@@ -45,7 +45,5 @@ void Canvas::Describe(TypeBuilder<Canvas>& t) {
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight_)
         .Field("sortOrder", &Canvas::sortOrder_);
 }
-
-ENGINE_REGISTER_COMPONENT(Canvas)
 
 }  // namespace engine

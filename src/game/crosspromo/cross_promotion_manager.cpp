@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "engine/app.h"
-#include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/file_system.h"
 #include "engine/game_object.h"
@@ -172,6 +171,17 @@ void CrossPromotionManager::Start() {
     LoadDataFileFromLocal();
 }
 
+void CrossPromotionManager::Update() {
+    // Another network's banner takes the place the moment it arrives, not at the next refresh,
+    // which may never come.
+    if (_isCrossPromotionBannerAlreadyShowing && OtherBannerAvailable()) HideCrossPromotionBanner();
+}
+
+void CrossPromotionManager::OnDestroy() {
+    // Objects go before the systems when the world ends, so the audio system is still there.
+    MuteAudio(false);
+}
+
 engine::Routine CrossPromotionManager::RegisterWithAdsManager() {
     co_await engine::WaitUntil{
         [] { return AdsManager::Instance && AdsManager::Instance->isAllAdsProviderAdded(); }};
@@ -227,7 +237,8 @@ void CrossPromotionManager::LoadDataFileFromLocal() {
         if (read && CommonLinkFile::Decode(file, text, error)) {
             // A cached text that does not convert is as damaged as an unreadable file.
             data = JsonConverter(text);
-            if (!data) error = "the cached data does not convert";
+            if (!data)
+                error = "the cached data " + _crossPromotionCommonLinkPath + " does not convert";
         }
         if (!data) {
             Log::Warning(
@@ -271,7 +282,10 @@ engine::Routine CrossPromotionManager::LoadDataFileFromServer() {
         // A document that does not convert is neither used nor cached, so the next run asks the
         // server again instead of reading it back for ever.
         std::shared_ptr<CrossPromotionData> data = JsonConverter(response.body);
-        if (!data) co_return;
+        if (!data) {
+            Log::Info("CrossPromotion: the data file " + _plistLink + " does not convert");
+            co_return;
+        }
         crossPromotionData = std::move(data);
         Log::Info("CrossPromotion: Data loaded in object....");
         engine::FileSystem& files = engine::FileSystem::Default();
@@ -476,7 +490,7 @@ bool CrossPromotionManager::ShowCrossPromotionInterstitialAD(AdCallback onComple
         _onCompleteInterstitialAdCallBack = std::move(onComplete);
         _onSkippedInterstitialAdCallBack = std::move(onSkipped);
         _onFailedInterstitialAdCallBack = std::move(onFailed);
-        SetAudioVolume(0.f);
+        MuteAudio(true);
         _currentInterstitialADIndex =
             engine::Random::Default().Range(0, static_cast<int>(interstitialSprites.size()));
         panel->SetActive(true);
@@ -495,10 +509,11 @@ void CrossPromotionManager::EndInterstitial() {
     const AdCallback onComplete = std::exchange(_onCompleteInterstitialAdCallBack, {});
     _onSkippedInterstitialAdCallBack = {};
     _onFailedInterstitialAdCallBack = {};
-    if (onComplete) onComplete(CallbackText);
-    SetAudioVolume(1.f);
+    // The game is back before the caller's code runs, whatever that code does.
+    MuteAudio(false);
     if (engine::GameObject* panel = interstitialPanel.get()) panel->SetActive(false);
     _isCrossPromotionBannerAlreadyShowing = false;
+    NotifyAdCallback(onComplete, CallbackText);
 }
 
 void CrossPromotionManager::OnCrossPromotionInterstitialADClicked() {
@@ -525,11 +540,14 @@ void CrossPromotionManager::OnCrossPromotionInterstitialADClosed() {
     }
 }
 
-void CrossPromotionManager::SetAudioVolume(float volume) {
-    const std::vector<engine::AudioSource*> sources =
-        engine::World::Current().GetSystem<engine::AudioSystem>().sources();
-    for (engine::AudioSource* source : sources)
-        source->volume = volume;
+void CrossPromotionManager::MuteAudio(bool muted) {
+    if (muted == _audioMuted) return;
+    auto& audio = engine::World::Current().GetSystem<engine::AudioSystem>();
+    if (muted)
+        audio.Mute();
+    else
+        audio.Unmute();
+    _audioMuted = muted;
 }
 
 bool CrossPromotionManager::OtherBannerAvailable() const {
@@ -608,7 +626,5 @@ void CrossPromotionManager::ApplyBannerArrivalRule() {
         ShowCrossPromotionBannerAD();
     }
 }
-
-ENGINE_REGISTER_COMPONENT(CrossPromotionManager)
 
 }  // namespace game

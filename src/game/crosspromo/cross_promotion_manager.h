@@ -79,6 +79,8 @@ class CrossPromotionManager : public engine::Component {
 
     void Awake() override;
     void Start() override;
+    void Update() override;
+    void OnDestroy() override;
 
     void Initialize() {}
     bool ShowCrossPromotionInterstitialAD(AdCallback onComplete, AdCallback onSkipped,
@@ -145,7 +147,8 @@ class CrossPromotionManager : public engine::Component {
     void CreateBannerWidget();
     // Follows the ad manager's banner edge.
     void PlaceBannerWidget();
-    void SetAudioVolume(float volume);
+    // The interstitial mutes the world's sound while it is up, sources started meanwhile too.
+    void MuteAudio(bool muted);
     // The provider on the ad manager's object, left out of the ad manager's banner check.
     bool OtherBannerAvailable() const;
     void ShowAdsManagerBanner();
@@ -159,6 +162,7 @@ class CrossPromotionManager : public engine::Component {
     int32_t _currentInterstitialADIndex = 0, _currentBannerADIndex = 0;
     bool _isCrossPromotionInterstitialReady = false, _isCrossPromotionBannerReady = false;
     bool _isCrossPromotionBannerAlreadyShowing = false;
+    bool _audioMuted = false;
     int32_t _loadingTries = 0;
     engine::RoutineHandle _dataRoutine, _interstitialRoutine, _bannerRoutine;
 

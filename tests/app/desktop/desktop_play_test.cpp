@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/app_session.h"
-#include "app/desktop/ad_overlay.h"
 #include "app/desktop/desktop_app.h"
 #include "app/desktop/virtual_display.h"
+#include "app/render/ad_overlay.h"
 #include "engine/app.h"
 #include "engine/game_object.h"
 #include "engine/net/picture.h"
