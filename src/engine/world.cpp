@@ -287,8 +287,8 @@ bool World::LoadSceneNow(std::string_view name) {
     scenes_[1] = std::make_unique<Scene>(std::string(name), index);
     prefab->InstantiateScene(*scenes_[1]);
     auto listeners = sceneLoadedListeners_;
-    for (auto& [id, fn] : listeners)
-        Guarded("scene loaded listener", [&] { fn(*scenes_[1]); });
+    for (auto& listener : listeners)
+        Guarded("scene loaded listener", [&] { listener.second(*scenes_[1]); });
     return true;
 }
 

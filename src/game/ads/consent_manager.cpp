@@ -1,8 +1,7 @@
 #include "game/ads/consent_manager.h"
 
-#include <charconv>
-
 #include "engine/app.h"
+#include "engine/char_conv.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/reflection.h"
@@ -24,7 +23,7 @@ void ConsentManager::Describe(engine::TypeBuilder<ConsentManager>& t) {
 
 std::string ConsentManager::AgeText(float value) {
     char number[32];
-    const auto end = std::to_chars(number, number + sizeof number, value).ptr;
+    const auto end = engine::ToChars(number, number + sizeof number, value).ptr;
     return std::string(number, end) + " Year(s) old";
 }
 
