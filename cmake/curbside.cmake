@@ -1,12 +1,16 @@
-# curbside_module(<name> DIR <dir> [RECURSE] [DEPS <libs>...] [EXTERNAL <libs>...])
-# A static library of every .cpp in <dir> (and its subfolders with RECURSE). Our own modules are linked whole, so
-# that the component types they register at start-up are always present.
+# curbside_module(<name> DIR <dir> [RECURSE] [EXCLUDE <regex>] [DEPS <libs>...] [EXTERNAL <libs>...])
+# A static library of every .cpp in <dir> (and its subfolders with RECURSE) but those whose path matches EXCLUDE
+# (the other host's files). Our own modules are linked whole, so that the component types they register at
+# start-up are always present.
 function(curbside_module name)
-  cmake_parse_arguments(ARG "RECURSE" "DIR" "DEPS;EXTERNAL" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "DIR;EXCLUDE" "DEPS;EXTERNAL" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
   else()
     file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+  endif()
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
   if(NOT sources)
     return()  # a module folder that has no code yet
@@ -34,6 +38,9 @@ endfunction()
 function(curbside_tests name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+  if(EMSCRIPTEN AND CURBSIDE_NATIVE_ONLY_TESTS)
+    list(FILTER sources EXCLUDE REGEX "${CURBSIDE_NATIVE_ONLY_TESTS}")
+  endif()
   if(NOT sources OR NOT TARGET ${ARG_DEPS})
     return()
   endif()
@@ -42,5 +49,13 @@ function(curbside_tests name)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_compile_definitions(${name} PRIVATE CURBSIDE_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(EMSCRIPTEN)
+    # Under node, on the real file system (the fixtures and assets in the source tree), one
+    # CTest test per executable: listing the cases would start node once more per build.
+    target_link_options(${name} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
