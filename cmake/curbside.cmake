@@ -1,14 +1,18 @@
-# curbside_module(<name> DIR <dir> [RECURSE] [EXCLUDE <regex>] [DEPS <libs>...] [EXTERNAL <libs>...])
-# A static library of every .cpp in <dir> (and its subfolders with RECURSE) but those whose path matches EXCLUDE
-# (the other host's files). Our own modules are linked whole, so that the component types they register at
-# start-up are always present.
+# curbside_module(<name> DIR <dirs>... [RECURSE] [EXCLUDE <regex>] [DEPS <libs>...] [EXTERNAL <libs>...])
+# A static library of every .cpp in the folders <dirs> (and their subfolders with RECURSE) but those whose path
+# matches EXCLUDE (the other host's files). Our own modules are linked whole, so that the component types they
+# register at start-up are always present.
 function(curbside_module name)
-  cmake_parse_arguments(ARG "RECURSE" "DIR;EXCLUDE" "DEPS;EXTERNAL" ${ARGN})
-  if(ARG_RECURSE)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
-  else()
-    file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
-  endif()
+  cmake_parse_arguments(ARG "RECURSE" "EXCLUDE" "DIR;DEPS;EXTERNAL" ${ARGN})
+  set(sources "")
+  foreach(dir IN LISTS ARG_DIR)
+    if(ARG_RECURSE)
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
+    else()
+      file(GLOB found CONFIGURE_DEPENDS "${dir}/*.cpp")
+    endif()
+    list(APPEND sources ${found})
+  endforeach()
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
@@ -41,7 +45,7 @@ function(curbside_tests name)
   if(EMSCRIPTEN AND CURBSIDE_NATIVE_ONLY_TESTS)
     list(FILTER sources EXCLUDE REGEX "${CURBSIDE_NATIVE_ONLY_TESTS}")
   endif()
-  if(NOT sources OR NOT TARGET ${ARG_DEPS})
+  if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})

@@ -42,9 +42,9 @@ if(CURBSIDE_BUILD_TESTS)
       add_library(GTest::${lib} ALIAS ${lib})
     endif()
   endforeach()
-  # Tests that need a local HTTP server (a thread of the test) or fork stay native-only.
+  # Tests that need a local HTTP server (a thread of the test), fork or libpng stay native-only.
   set(CURBSIDE_NATIVE_ONLY_TESTS
-      "/engine/net/http_test\\.cpp$|/engine/prefs_store_test\\.cpp$|/cross_promotion_(loading|display|scene)_test\\.cpp$|/remote_config_(manager|client)_test\\.cpp$")
+      "/engine/net/(http|picture)_test\\.cpp$|/engine/prefs_store_test\\.cpp$|/cross_promotion_(loading|display|scene)_test\\.cpp$|/remote_config_(manager|client)_test\\.cpp$")
 endif()
 
 # The objects serve both the unit tests and the site: compiled at -O2 once; only the site's link

@@ -6,11 +6,12 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkgconf clang-format
   libglm-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev libcpp-httplib-dev libstb-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libstb-dev libpng-dev libjpeg62-turbo-dev
   libsdl2-dev libepoxy-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
   python3
   emscripten node-acorn chromium-headless-shell
+  clang libclang-rt-14-dev  # the fuzz targets: clang with libFuzzer and the sanitizers
 )
 
 missing=()

@@ -96,9 +96,11 @@ def normalise(signal, peak=0.8):
 
 
 def button_click():
-    n = frames(0.06)
-    click = add(tone(n, 1800.0), scale(noise(n, 1), 0.3))
-    return mul(click, decay(n, 0.012), envelope(n, 0.001, 0.01))
+    # A soft pop: a quick downward glide with a tiny tick on top.
+    n = frames(0.05)
+    pop = sweep(0.05, 1400.0, 500.0)
+    tick = mul(noise(n, 1), decay(n, 0.003))
+    return mul(add(pop, scale(tick, 0.25)), decay(n, 0.015), envelope(n, 0.001, 0.01))
 
 
 def game_fail():
@@ -120,48 +122,84 @@ def game_win():
     return sequence(*parts)
 
 
+def bandpass(samples, low, high):
+    """Two one-pole filters: keeps what lies between low and high."""
+    lowered = lowpass(samples, high)
+    return [a - b for a, b in zip(lowered, lowpass(lowered, low))]
+
+
 def brake():
-    n = frames(0.6)
-    squeal = [math.sin(TAU * (1000.0 * i / RATE + 8.0 * math.sin(TAU * 7.0 * i / RATE)))
-              for i in range(n)]
-    hiss = lowpass(noise(n, 2), 3000.0)
-    return mul(add(scale(squeal, 0.6), scale(hiss, 0.8)), decay(n, 0.35), envelope(n, 0.01, 0.1))
+    # Tyres squealing: a narrow, wavering whine over scrubbing hiss, fading as the car stops.
+    n = frames(0.7)
+    phase, squeal = 0.0, []
+    for i in range(n):
+        t = i / RATE
+        f = 2100.0 - 500.0 * t + 60.0 * math.sin(TAU * 11.0 * t)
+        phase += TAU * f / RATE
+        squeal.append(math.sin(phase) + 0.35 * math.sin(2.01 * phase))
+    scrub = normalise(bandpass(noise(n, 2), 600.0, 4000.0), 1.0)
+    fade = [max(0.0, 1.0 - i / n) ** 1.5 for i in range(n)]
+    return mul(add(scale(squeal, 0.55), scale(scrub, 0.6)), fade, envelope(n, 0.02, 0.08))
 
 
 def engine_loop():
-    # 0.5 s that loops without a seam: every frequency completes a whole number of cycles.
+    # An engine at a steady run: firing pulses at 36 Hz through a body resonance, with intake
+    # rumble. 0.5 s that loops without a seam: the pulses and every tone make whole cycles, and
+    # the rumble is filtered round the loop.
     n = frames(0.5)
-    hum = add(tone(n, 60.0), scale(tone(n, 120.0), 0.6), scale(tone(n, 180.0), 0.35),
-              scale(tone(n, 240.0), 0.2))
-    throb = [0.8 + 0.2 * math.sin(TAU * 8.0 * i / RATE) for i in range(n)]
-    return mul(hum, throb)
+    firing = 36.0
+    out = []
+    for i in range(n):
+        t = i / RATE
+        cycle = (t * firing) % 1.0
+        pulse = math.exp(-cycle * 9.0) * math.sin(TAU * 110.0 * cycle / firing)
+        out.append(pulse)
+    hum = add(scale(tone(n, 72.0), 0.5), scale(tone(n, 144.0), 0.3), scale(tone(n, 36.0), 0.4))
+    rumble = noise(n, 9)
+    rumble = lowpass(rumble + rumble, 260.0)[n:]  # twice round, so the end meets the start
+    return add(scale(out, 0.8), hum, scale(normalise(rumble, 1.0), 0.35))
 
 
 def checkpoint_hit():
-    n = frames(0.4)
-    ding = add(tone(n, 1318.5), scale(tone(n, 1975.5), 0.5), scale(tone(n, 2637.0), 0.2))
-    return mul(ding, decay(n, 0.12), envelope(n, 0.002, 0.05))
+    # A bright two-note chime: ding-dong up.
+    def chime(seconds, f):
+        m = frames(seconds)
+        body = add(tone(m, f), scale(tone(m, 2 * f), 0.35), scale(tone(m, 3.01 * f), 0.15))
+        return mul(body, decay(m, 0.18), envelope(m, 0.002, 0.05))
+
+    return sequence(chime(0.11, 1318.5), chime(0.45, 1975.5))
 
 
 def car_hit_blast():
-    n = frames(0.9)
-    rumble = lowpass(noise(n, 3), 400.0)
-    crack = mul(noise(n, 4), decay(n, 0.03))
-    thump = mul(sweep(0.9, 90.0, 35.0), decay(n, 0.15))
-    return mul(add(scale(normalise(rumble, 1.0), 0.9), scale(crack, 0.5), thump),
-               decay(n, 0.3), envelope(n, 0.002, 0.15))
+    # A thump, a crunch of metal (inharmonic partials), a rumble and scattering glass.
+    n = frames(1.1)
+    rumble = lowpass(noise(n, 3), 380.0)
+    crack = mul(noise(n, 4), decay(n, 0.025))
+    thump = mul(sweep(1.1, 110.0, 30.0), decay(n, 0.14))
+    metal = mul(add(*[scale(tone(n, f), a) for f, a in
+                      ((437.0, 0.6), (1021.0, 0.4), (1583.0, 0.3), (2467.0, 0.2))]),
+                decay(n, 0.12))
+    rng = random.Random(10)
+    glass = [0.0] * n
+    for _ in range(14):
+        start = rng.randint(frames(0.05), frames(0.6))
+        f = rng.uniform(3000.0, 6000.0)
+        ping = note(0.12, f, 0.03)
+        for k, v in enumerate(ping):
+            if start + k < n:
+                glass[start + k] += v * 0.25
+    return mul(add(scale(normalise(rumble, 1.0), 0.8), scale(crack, 0.6), thump,
+                   scale(metal, 0.5), glass), decay(n, 0.35), envelope(n, 0.002, 0.15))
 
 
 def cash_payment():
-    # Two metallic strikes, then a short coin jingle.
-    def strike(seed):
-        m = frames(0.12)
-        return mul(add(tone(m, 2093.0), scale(tone(m, 3136.0), 0.5), scale(noise(m, seed), 0.3)),
-                   decay(m, 0.04), envelope(m, 0.001, 0.02))
-
-    coins = [note(0.08, f, 0.04, (1.0, 0.3)) for f in (2637.0, 3136.0, 2793.8, 3520.0)]
-    return sequence(strike(5), silence(0.03), strike(6), silence(0.05), *coins,
-                    note(0.3, 4186.0, 0.1, (1.0, 0.2)))
+    # A till: the drawer's clack, its bell, and coins dropping into it.
+    clack = mul(lowpass(noise(frames(0.05), 5), 2500.0), decay(frames(0.05), 0.01))
+    m = frames(0.5)
+    bell = mul(add(tone(m, 2093.0), scale(tone(m, 2637.0), 0.6), scale(tone(m, 4186.0), 0.3)),
+               decay(m, 0.15), envelope(m, 0.002, 0.05))
+    coins = [note(0.07, f, 0.03, (1.0, 0.4)) for f in (3520.0, 2960.0, 3951.0, 3136.0, 4186.0)]
+    return sequence(clack, silence(0.02), bell[:frames(0.18)], *coins, bell)
 
 
 def time_tick():
@@ -176,6 +214,83 @@ def passenger():
     return mul(boop, decay(n, 0.2), envelope(n, 0.005, 0.08))
 
 
+# The music: an upbeat loop of eight bars at 120 beats a minute (16 s), I-V-vi-IV in C, with bass,
+# plucked chords, a lead tune and drums. Notes that ring past the end wrap round to the start, so
+# the loop has no seam.
+BPM = 120.0
+BEAT = 60.0 / BPM
+BARS = 8
+NOTE = {name: 440.0 * 2 ** ((k - 9) / 12.0) for k, name in enumerate(
+    ("C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"))}
+
+
+def pitch(name, octave):
+    return NOTE[name] * 2 ** (octave - 4)
+
+
+CHORDS = [("C", ("C", "E", "G")), ("G", ("G", "B", "D")), ("A", ("A", "C", "E")),
+          ("F", ("F", "A", "C"))]
+# The tune, bar by bar: (beat, note, octave, beats held).
+TUNE = [
+    [(0, "E", 5, 1), (1, "G", 5, 1), (2, "C", 6, 1.5), (3.5, "G", 5, 0.5)],
+    [(0, "D", 5, 1), (1, "G", 5, 1), (2, "B", 5, 2)],
+    [(0, "C", 5, 1), (1, "E", 5, 1), (2, "A", 5, 1), (3, "G", 5, 1)],
+    [(0, "F", 5, 1.5), (1.5, "E", 5, 0.5), (2, "D", 5, 1), (3, "C", 5, 1)],
+    [(0, "E", 5, 0.5), (0.5, "G", 5, 0.5), (1, "C", 6, 1), (2, "D", 6, 1), (3, "C", 6, 1)],
+    [(0, "B", 5, 1), (1, "G", 5, 1), (2, "D", 5, 1), (3, "G", 5, 1)],
+    [(0, "A", 5, 1), (1, "C", 6, 1), (2, "E", 6, 1), (3, "D", 6, 1)],
+    [(0, "C", 6, 1), (1, "A", 5, 1), (2, "G", 5, 2)],
+]
+
+
+def music_loop():
+    n = frames(BARS * 4 * BEAT)
+    out = [0.0] * n
+
+    def place(at_seconds, signal, gain):
+        start = frames(at_seconds)
+        for k, v in enumerate(signal):
+            out[(start + k) % n] += v * gain
+
+    def pluck(seconds, f, ring):
+        m = frames(seconds)
+        body = add(tone(m, f), scale(tone(m, 2 * f), 0.3), scale(tone(m, 3 * f), 0.1))
+        return mul(body, decay(m, ring), envelope(m, 0.003, 0.03))
+
+    def lead(seconds, f):
+        m = frames(seconds)
+        vibrato, phase, body = 0.0, 0.0, []
+        for i in range(m):
+            vibrato = 1.0 + 0.004 * math.sin(TAU * 5.0 * i / RATE)
+            phase += TAU * f * vibrato / RATE
+            body.append(math.sin(phase) + 0.25 * math.sin(2 * phase) + 0.1 * math.sin(3 * phase))
+        return mul(body, envelope(m, 0.01, min(0.08, seconds / 3)), decay(m, 1.2))
+
+    kick_n = frames(0.25)
+    kick = mul(sweep(0.25, 140.0, 45.0), decay(kick_n, 0.07))
+    snare_n = frames(0.18)
+    snare = mul(add(scale(noise(snare_n, 11), 0.8), scale(tone(snare_n, 190.0), 0.4)),
+                decay(snare_n, 0.05))
+    hat_n = frames(0.05)
+    hat = mul(bandpass(noise(hat_n, 12), 6000.0, 11000.0), decay(hat_n, 0.012))
+
+    for bar in range(BARS):
+        t0 = bar * 4 * BEAT
+        root, chord = CHORDS[bar % 4]
+        for beat in range(4):
+            place(t0 + beat * BEAT, pluck(BEAT * 0.9, pitch(root, 2), 0.25), 0.55)
+            place(t0 + (beat + 0.5) * BEAT, pluck(BEAT * 0.45, pitch(root, 3), 0.12), 0.3)
+            for k, name in enumerate(chord):
+                octave = 4 if NOTE[name] >= NOTE[root] else 5
+                place(t0 + beat * BEAT + 0.012 * k, pluck(BEAT, pitch(name, octave), 0.18), 0.12)
+            place(t0 + beat * BEAT, kick if beat % 2 == 0 else snare, 0.7 if beat % 2 == 0 else 0.35)
+            place(t0 + beat * BEAT, hat, 0.12)
+            place(t0 + (beat + 0.5) * BEAT, hat, 0.08)
+        for beat, name, octave, held in TUNE[bar]:
+            place(t0 + beat * BEAT, lead(held * BEAT, pitch(name, octave)), 0.22)
+    return out
+
+
 CLIPS = {
     "ButtonClick": button_click,
     "GameFail": game_fail,
@@ -187,6 +302,7 @@ CLIPS = {
     "CashPayment": cash_payment,
     "TimeTick": time_tick,
     "Passenger": passenger,
+    "MusicLoop": music_loop,
 }
 
 

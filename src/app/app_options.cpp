@@ -9,7 +9,8 @@
 namespace app {
 
 const char* UsageText() {
-    return "usage: curbside [--headless] [--script FILE|- | --autoplay N] [--data-dir DIR]\n"
+    return "usage: curbside [--headless] [--script FILE|- | --autoplay N | --difficulty N]\n"
+           "                [--players P] [--data-dir DIR]\n"
            "                [--assets DIR] [--dt SECONDS] [--seed N] [--remote-config SOURCE]\n"
            "                [--consent-region eea|other] [--cross-promotion-url URL]\n"
            "                [--cross-promotion-account NAME] [--seconds S]\n"
@@ -17,6 +18,12 @@ const char* UsageText() {
            "  --script FILE       runs the driver commands of FILE (- for standard input),\n"
            "                      shown in a window unless --headless or without a display\n"
            "  --autoplay N        plays N levels from the stored progress (headless)\n"
+           "  --players P         with --autoplay: P imperfect players from fresh installs,\n"
+           "                      each in DIR/player-<i> of --data-dir (its analytics file\n"
+           "                      stays there for curbside-report); a player gives up on a\n"
+           "                      level after a few failed tries\n"
+           "  --difficulty N      N imperfect players take the first try of every level;\n"
+           "                      prints the share won per level (headless)\n"
            "  --data-dir DIR      the folder of the stored settings and service files\n"
            "  --assets DIR        another content root (Scenes/, Resources/, Audio/...)\n"
            "  --dt SECONDS        the headless frame time (default 1/60)\n"
@@ -58,6 +65,22 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, st
                 return false;
             }
             options.autoplayLevels = n;
+        } else if (a == "--difficulty") {
+            int n = 0;
+            if (!needValue()) return false;
+            if (!ParseNumber(value, n) || n < 1) {
+                error = "--difficulty needs a count of players, not '" + std::string(value) + "'";
+                return false;
+            }
+            options.difficultyPlayers = n;
+        } else if (a == "--players") {
+            int n = 0;
+            if (!needValue()) return false;
+            if (!ParseNumber(value, n) || n < 1) {
+                error = "--players needs a count of players, not '" + std::string(value) + "'";
+                return false;
+            }
+            options.autoplayPlayers = n;
         } else if (a == "--data-dir") {
             if (!needValue()) return false;
             options.dataDir = value;
@@ -118,8 +141,12 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, st
         error = "--script and --autoplay do not go together";
         return false;
     }
+    if (options.autoplayPlayers && (!options.autoplayLevels || options.dataDir.empty())) {
+        error = "--players goes with --autoplay N and a --data-dir for the players' folders";
+        return false;
+    }
     // The bot runs without a window whether or not --headless was given.
-    if (options.autoplayLevels) options.headless = true;
+    if (options.autoplayLevels || options.difficultyPlayers) options.headless = true;
     return true;
 }
 

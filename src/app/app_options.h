@@ -16,6 +16,11 @@ struct AppOptions {
     std::optional<std::string> script;
     // --autoplay N.
     std::optional<int> autoplayLevels;
+    // --difficulty N: the first-try battery of N imperfect players per level.
+    std::optional<int> difficultyPlayers;
+    // --players P with --autoplay N: P imperfect players from fresh installs, each in its own
+    // folder under --data-dir, giving up on a level after a few failed tries.
+    std::optional<int> autoplayPlayers;
     std::filesystem::path dataDir;    // empty: the default data folder
     std::filesystem::path assetsDir;  // empty: the bundled assets
     double frameTime = 1.0 / 60.0;    // --dt, seconds of one headless frame

@@ -118,13 +118,13 @@ void AppSession::KeepPlayedSounds() {
     if (!world_) return;
     if (auto* recorder = world_->GetSystem<engine::AudioSystem>().headless()) {
         for (auto& s : recorder->TakePlayed())
-            soundsOfClosedWorlds_.push_back(std::move(s));
+            sounds_.Add(std::move(s));
     }
 }
 
 std::vector<engine::PlayedSound> AppSession::TakePlayedSounds() {
     KeepPlayedSounds();
-    return std::exchange(soundsOfClosedWorlds_, {});
+    return sounds_.TakeNew();
 }
 
 std::vector<platform::HapticPreset> AppSession::TakeHaptics() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
+#include "engine/recent_record.h"
 #include "platform/haptic_preset.h"
 
 namespace engine {
@@ -58,7 +59,8 @@ class AppSession {
     const Settings& settings() const { return settings_; }
     int launches() const { return launches_; }
 
-    // What the player heard, felt and saw opened since the previous take, across restarts.
+    // What the player heard, felt and saw opened since the previous take, across restarts; of
+    // each, at most the latest RecentRecord::DefaultCapacity entries.
     std::vector<engine::PlayedSound> TakePlayedSounds();
     std::vector<platform::HapticPreset> TakeHaptics();
     std::vector<std::string> TakeOpenedLinks();
@@ -68,7 +70,8 @@ class AppSession {
 
     Settings settings_;
     std::unique_ptr<engine::World> world_;
-    std::vector<engine::PlayedSound> soundsOfClosedWorlds_;
+    // The sounds collected from each world's recorder, at every take and when the world closes.
+    engine::RecentRecord<engine::PlayedSound> sounds_;
     int launches_ = 0;
 };
 

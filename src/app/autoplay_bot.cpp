@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <sstream>
 
 #include "app/app_options.h"
 #include "app/app_session.h"
@@ -11,6 +13,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/resources.h"
 #include "engine/spline/spline_animator.h"
 #include "engine/spline/spline_container.h"
 #include "engine/ui/button.h"
@@ -29,8 +32,6 @@
 namespace app {
 namespace {
 
-// How far ahead the driver looks.
-constexpr double HorizonSeconds = 1.5;
 constexpr double PredictionStep = 1.0 / 30.0;
 // Pauses of a player between taps on the screens.
 constexpr double TapPause = 0.25;
@@ -54,6 +55,18 @@ bool CarUnlocked(int car) {
     return car == 0 || engine::Prefs::GetInt(game::CarSelectionManager::CarUnlockedKey(car), 0) > 0;
 }
 
+// The imperfect players of the batteries: a shorter look ahead and less room than the bot's,
+// a reaction delay and timing noise.
+constexpr double PlayerJitterSeconds = 0.08;
+constexpr float PlayerClearance = 6.f;
+
+void MakeImperfect(AutoplayBot& bot, std::mt19937_64& draw, uint64_t seed) {
+    std::uniform_real_distribution<double> reaction(0.2, 0.4), lookAhead(0.8, 1.2);
+    bot.setClearance(PlayerClearance);
+    const double ahead = lookAhead(draw);
+    bot.setReflexes({ahead, reaction(draw), PlayerJitterSeconds, seed});
+}
+
 float GroundDistance(const glm::vec3& a, const glm::vec3& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
@@ -63,6 +76,25 @@ float GroundDistance(const glm::vec3& a, const glm::vec3& b) {
 
 AutoplayBot::AutoplayBot(AppSession& session, std::ostream& out, std::ostream& progress)
     : session_(session), out_(out), progress_(progress) {}
+
+void AutoplayBot::setReflexes(const Reflexes& reflexes) {
+    reflexes_ = reflexes;
+    hands_.seed(reflexes.seed);
+}
+
+AutoplayBot::Outcome AutoplayBot::PlayFirstTry() {
+    if (!session_.isOpen() && !session_.Open()) return Outcome::Unfinished;
+    while (failure_.empty()) {
+        session_.Step();
+        if (game::UIManager* ui = game::UIManager::Instance.get(); ui && game::Level::Instance) {
+            if (Active(ui->gameWinPanel)) return Outcome::Won;
+            if (Active(ui->gameFailPanel)) return Outcome::Lost;
+        }
+        if (!Act()) break;
+        if (ui_ && session_.world().time() - level_.startTime > LevelTimeoutSeconds) break;
+    }
+    return Outcome::Unfinished;
+}
 
 int AutoplayBot::Run(int levels) {
     levelsWanted_ = levels;
@@ -291,6 +323,12 @@ bool AutoplayBot::HandleFail() {
     }
     reviveClicked_ = false;
     wantReward_ = false;
+    if (patience_ > 0 && level_.tries >= patience_) {
+        gaveUp_ = true;
+        Report("level " + std::to_string(level_.shownNumber) + ": gave up after " +
+               std::to_string(level_.tries) + " tries");
+        return false;
+    }
     ++level_.tries;
     ++totalRetries_;
     waitUntil_ = now + RewardPatience;
@@ -365,10 +403,25 @@ void AutoplayBot::Drive(game::Level& level) {
         ++heldFrames_;
         // A press the game refused leaves the car standing: lift the finger and try again.
         const bool refused = heldFrames_ > 10 && level.currentSpeedMultiplier == 0.f;
-        if (refused || (crashIfHeld && !Collides(level, false))) SetHold(false);
-    } else if (!crashIfHeld || Collides(level, false)) {
-        SetHold(true);
+        if (refused) SetHold(false);
+        Reach(!refused && !(crashIfHeld && !Collides(level, false)));
+    } else {
+        Reach(!crashIfHeld || Collides(level, false));
     }
+}
+
+void AutoplayBot::Reach(bool hold) {
+    if (reflexes_.reactionSeconds <= 0 && reflexes_.jitterSeconds <= 0) {
+        SetHold(hold);
+        return;
+    }
+    const double now = session_.world().time();
+    if (hold != intended_) {
+        intended_ = hold;
+        std::normal_distribution<double> noise(0.0, reflexes_.jitterSeconds);
+        actAt_ = now + std::max(0.0, reflexes_.reactionSeconds + noise(hands_));
+    }
+    if (intended_ != holding_ && now >= actAt_) SetHold(intended_);
 }
 
 bool AutoplayBot::Collides(game::Level& level, bool hold) const {
@@ -401,7 +454,7 @@ bool AutoplayBot::Collides(game::Level& level, bool hold) const {
     float s = hold && !holding_ ? 0.f : level.currentSpeedMultiplier;
     const float s0 = level.currentSpeedMultiplier;
     const float ramp = std::max(level.transitionDuration, 0.01f);
-    for (double tau = 0; tau <= HorizonSeconds; tau += PredictionStep) {
+    for (double tau = 0; tau <= reflexes_.lookAheadSeconds; tau += PredictionStep) {
         const auto dt = static_cast<float>(PredictionStep);
         if (hold) {
             s = std::min(1.f, s + dt / ramp);
@@ -458,9 +511,94 @@ void AutoplayBot::SetHold(bool hold) {
     holding_ = hold;
 }
 
+int RunDifficulty(const AppOptions& options) {
+    engine::Log::SetStderrEnabled(false);
+    const int players = *options.difficultyPlayers;
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
+                                          ("curbside-difficulty-" + std::to_string(options.seed));
+    std::cout << "# first tries won by " << players
+              << " players (look ahead 0.8-1.2 s, reaction 0.2-0.4 s, timing noise "
+              << PlayerJitterSeconds << " s, clearance " << PlayerClearance << ")\n"
+              << "# level  won  tries  share\n";
+    std::mt19937_64 draw(options.seed);
+    int failures = 0;
+    for (int level = 0;; ++level) {
+        int won = 0, played = 0;
+        bool exists = true;
+        for (int player = 0; player < players && exists; ++player) {
+            std::filesystem::remove_all(scratch);
+            AppSession::Settings settings = AppSession::FromOptions(options);
+            settings.dataDir = scratch;
+            settings.seed =
+                options.seed * 1000003u + static_cast<uint64_t>(level * players + player);
+            AppSession session(settings);
+            if (!session.Open()) return 1;
+            exists = engine::Resources::Exists("Levels/Level" + std::to_string(level));
+            if (!exists) break;
+            engine::Prefs::SetInt("LevelNum", level);
+            engine::Prefs::SetInt("LevelNumText", level);
+            std::ostringstream quiet;
+            AutoplayBot bot(session, quiet, quiet);
+            MakeImperfect(bot, draw, settings.seed);
+            const AutoplayBot::Outcome outcome = bot.PlayFirstTry();
+            if (outcome == AutoplayBot::Outcome::Unfinished) ++failures;
+            won += outcome == AutoplayBot::Outcome::Won;
+            ++played;
+        }
+        if (!exists) break;
+        std::printf("%7d  %3d  %5d  %5.1f\n", level + 1, won, played, 100.0 * won / played);
+        std::fflush(stdout);
+    }
+    std::filesystem::remove_all(scratch);
+    if (failures) std::cout << "# " << failures << " tries did not end\n";
+    return failures ? 1 : 0;
+}
+
+namespace {
+
+int RunPlayers(const AppOptions& options) {
+    const int players = *options.autoplayPlayers, levels = *options.autoplayLevels;
+    std::mt19937_64 draw(options.seed);
+    std::uniform_int_distribution<int> patience(2, 5);
+    int broken = 0;
+    for (int player = 1; player <= players; ++player) {
+        const std::filesystem::path folder = options.dataDir / ("player-" + std::to_string(player));
+        std::filesystem::remove_all(folder);
+        AppSession::Settings settings = AppSession::FromOptions(options);
+        settings.dataDir = folder;
+        settings.seed = options.seed * 1000003u + static_cast<uint64_t>(player);
+        std::ostringstream lines;
+        int result = 0;
+        bool gaveUp = false;
+        int won = 0;
+        {
+            AppSession session(settings);
+            AutoplayBot bot(session, lines, lines);
+            MakeImperfect(bot, draw, settings.seed);
+            bot.setPatience(patience(draw));
+            result = bot.Run(levels);
+            won = bot.levelsWon();
+            gaveUp = bot.gaveUp();
+        }  // closing the app writes its analytics file
+        std::cout << "player " << player << ": " << won << " of " << levels << " levels won"
+                  << (gaveUp ? ", gave up on level " + std::to_string(won + 1) : "") << "\n";
+        if (result != 0) {
+            ++broken;
+            std::cout << lines.str();
+        }
+        std::cout.flush();
+    }
+    std::cout << "analytics: " << (options.dataDir / "player-*" / "analytics.jsonl").string()
+              << "\n";
+    return broken ? 1 : 0;
+}
+
+}  // namespace
+
 int RunAutoplay(const AppOptions& options) {
     // The bot reports its own lines; the game's log is checked for errors.
     engine::Log::SetStderrEnabled(false);
+    if (options.autoplayPlayers) return RunPlayers(options);
     AppSession session(AppSession::FromOptions(options));
     AutoplayBot bot(session, std::cout, std::cerr);
     return bot.Run(*options.autoplayLevels);

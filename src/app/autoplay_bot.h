@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <iosfwd>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,12 +42,35 @@ class AutoplayBot {
     // half a bus and a margin. 0 drives blind.
     static constexpr float DefaultClearance = 7.5f;
 
+    // How far ahead the driver looks.
+    static constexpr double DefaultLookAheadSeconds = 1.5;
+
+    // A player's eyes and hands: how far ahead the traffic is judged, how long after seeing the
+    // need to press or let go the finger follows, and how much that delay wavers from one
+    // action to the next.
+    struct Reflexes {
+        double lookAheadSeconds = DefaultLookAheadSeconds;
+        double reactionSeconds = 0;  // 0: in the frame the need is seen
+        double jitterSeconds = 0;    // standard deviation of each action's extra delay
+        uint64_t seed = 1;
+    };
+    enum class Outcome { Won, Lost, Unfinished };
+
     AutoplayBot(AppSession& session, std::ostream& out, std::ostream& progress);
 
     // Plays `levels` levels; 0 when all ended with no broken invariant, 1 otherwise.
     int Run(int levels);
+    // Plays the stored level once: the first win or crash ends it.
+    Outcome PlayFirstTry();
 
     void setClearance(float radius) { clearance_ = radius; }
+    void setReflexes(const Reflexes& reflexes);
+    // After this many failed tries of one level the player stops playing (Run ends without a
+    // broken invariant); 0 never gives up.
+    void setPatience(int tries) { patience_ = tries; }
+
+    int levelsWon() const { return levelsPlayed_; }
+    bool gaveUp() const { return gaveUp_; }
 
   private:
     struct LevelRecord {
@@ -70,6 +95,8 @@ class AutoplayBot {
     bool ShopForCar();
     bool ShopStep();
     void Drive(game::Level& level);
+    // Moves the finger to `hold` as the reflexes allow.
+    void Reach(bool hold);
     // Whether the car meets traffic within the horizon when held (or let go).
     bool Collides(game::Level& level, bool hold) const;
     bool ClickWired(const char* call, const std::string& arg = {});
@@ -83,6 +110,12 @@ class AutoplayBot {
     std::ostream& progress_;
     std::string failure_;
     float clearance_ = DefaultClearance;
+    Reflexes reflexes_;
+    int patience_ = 0;
+    bool gaveUp_ = false;
+    std::mt19937_64 hands_;
+    bool intended_ = false;  // what the player has decided, and from when the finger follows
+    double actAt_ = 0;
 
     // The run of the current scene and what the bot did in it.
     engine::Ref<game::UIManager> ui_;
@@ -121,7 +154,15 @@ class AutoplayBot {
     std::chrono::steady_clock::time_point lastProgress_;
 };
 
-// `curbside --headless --autoplay N`.
+// `curbside --headless --autoplay N`; with `--players P`, P imperfect players (as in the
+// difficulty battery, each with a patience of 2 to 5 failed tries per level) play N levels from
+// fresh installs in the folders player-1 ... player-P of the data folder, and one line per player
+// says how far they got.
 int RunAutoplay(const AppOptions& options);
+
+// `curbside --difficulty N`: N imperfect players (a shorter look ahead, less room, a reaction of
+// 0.2 to 0.4 s and timing noise) take the first try of every level, each from a fresh install
+// and its own seed; prints the share of first tries won per level.
+int RunDifficulty(const AppOptions& options);
 
 }  // namespace app

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
                               [&desktop] { return app::DesktopWindow::OpenView(desktop); });
     }
     if (options.autoplayLevels) return app::RunAutoplay(options);
+    if (options.difficultyPlayers) return app::RunDifficulty(options);
     if (!options.headless) {
         app::AppSession session(app::AppSession::FromOptions(options));
         if (!session.Open()) return 1;

@@ -1,5 +1,6 @@
 #include "app/script_driver.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -110,31 +111,41 @@ void CollectMatching(engine::GameObject& o, std::string_view spec, std::string_v
 
 }  // namespace
 
-std::vector<std::string> SplitWords(std::string_view line, std::vector<std::string>* tails) {
+std::vector<std::string> SplitWords(std::string_view line, std::vector<std::string_view>* tails) {
+    const auto space = [&](size_t at) {
+        return std::isspace(static_cast<unsigned char>(line[at]));
+    };
     std::vector<std::string> words;
+    // Where the tails end: before the next " #" and the spaces ahead of it. Found once for all the
+    // words before it, so a long line is split in one pass.
+    size_t comment = 0, tailEnd = 0;
     size_t i = 0;
     while (true) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+        while (i < line.size() && space(i))
             ++i;
         if (i >= line.size() || line[i] == '#') break;  // a comment runs to the end
         if (tails) {
-            size_t end = line.find(" #", i);
-            if (end == std::string_view::npos) end = line.size();
-            while (end > i && std::isspace(static_cast<unsigned char>(line[end - 1])))
-                --end;
-            tails->emplace_back(line.substr(i, end - i));
+            if (comment <= i) {
+                comment = std::min(line.find(" #", i), line.size());
+                tailEnd = comment;
+                // line[i] is no space, so the trimmed end stays past it.
+                while (space(tailEnd - 1))
+                    --tailEnd;
+            }
+            tails->push_back(line.substr(i, tailEnd - i));
         }
-        std::string word;
+        const size_t start = line[i] == '"' ? i + 1 : i;
+        size_t end = start;
         if (line[i] == '"') {
-            ++i;
-            while (i < line.size() && line[i] != '"')
-                word += line[i++];
-            if (i < line.size()) ++i;  // the closing quote
+            while (end < line.size() && line[end] != '"')
+                ++end;
+            i = end < line.size() ? end + 1 : end;  // past the closing quote
         } else {
-            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
-                word += line[i++];
+            while (end < line.size() && !space(end))
+                ++end;
+            i = end;
         }
-        words.push_back(std::move(word));
+        words.emplace_back(line.substr(start, end - start));
     }
     return words;
 }
@@ -159,7 +170,7 @@ int ScriptDriver::Run(std::istream& in) {
 bool ScriptDriver::Execute(std::string_view line, int lineNumber) {
     Command c;
     c.line = lineNumber;
-    std::vector<std::string> tails;
+    std::vector<std::string_view> tails;
     std::vector<std::string> words = SplitWords(line, &tails);
     if (words.empty()) return true;
     c.name = words.front();
@@ -225,9 +236,13 @@ ScriptDriver::Json ScriptDriver::Clock() const {
 
 ScriptDriver::Json ScriptDriver::Step(const Command& c) {
     WantArgs(c.args, 1, 1, "step FRAMES");
+    // The same bound as a wait, in frames of the session's frame time.
+    const long maxFrames = session_.FramesFor(MaxWaitSeconds);
     long frames = 0;
-    if (!ParseNumber(c.args[0], frames) || frames < 0)
-        Fail("step needs a count of frames, not '" + c.args[0] + "'");
+    if (!ParseNumber(c.args[0], frames) || frames < 0 || frames > maxFrames) {
+        Fail("step needs a count of frames from 0 to " + std::to_string(maxFrames) +
+             " (a day), not '" + c.args[0] + "'");
+    }
     Advance(frames);
     return Clock();
 }
@@ -387,7 +402,7 @@ ScriptDriver::Json ScriptDriver::Pref(const Command& c) {
     if (c.args.size() < 4) Fail("usage: pref set KEY int|float|string VALUE");
     const std::string& key = c.args[1];
     const std::string& type = c.args[2];
-    const std::string value = c.args.size() == 4 ? c.args[3] : c.tails[3];
+    const std::string value = c.args.size() == 4 ? c.args[3] : std::string(c.tails[3]);
     Json j = {{"key", key}, {"type", type}};
     if (type == "int") {
         int v = 0;
@@ -411,7 +426,7 @@ ScriptDriver::Json ScriptDriver::Pref(const Command& c) {
 
 ScriptDriver::Json ScriptDriver::Remote(const Command& c) {
     if (c.args.size() < 3 || c.args[0] != "set") Fail("usage: remote set KEY VALUE");
-    const std::string value = c.args.size() == 3 ? c.args[2] : c.tails[2];
+    const std::string value = c.args.size() == 3 ? c.args[2] : std::string(c.tails[2]);
     std::string error;
     if (!platform::RemoteConfigClient::DefaultInstance().SetSourceValue(c.args[1], value, error))
         Fail("remote set: " + error);
@@ -469,7 +484,8 @@ ScriptDriver::Json ScriptDriver::Call(const Command& c) {
     if (op->takesArg && !hasArg) Fail(label + " takes an argument");
     if (!op->takesArg && hasArg) Fail(label + " takes no argument");
     const engine::Arg arg =
-        hasArg ? ArgFromText(c.args.size() == 3 ? c.args[2] : c.tails[2]) : engine::Arg{};
+        hasArg ? ArgFromText(c.args.size() == 3 ? c.args[2] : std::string(c.tails[2]))
+               : engine::Arg{};
     engine::Arg result;
     std::string thrown;
     // As design-time wiring calls it: an escaping exception is an error line of the log.

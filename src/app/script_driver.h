@@ -44,8 +44,9 @@ class ScriptDriver {
     struct Command {
         std::string name;
         std::vector<std::string> args;
-        // The text of the line from each argument on, as written (a value may hold spaces).
-        std::vector<std::string> tails;
+        // The text of the line from each argument on, as written (a value may hold spaces); views
+        // into the line, which outlives the command.
+        std::vector<std::string_view> tails;
         int line = 0;
     };
 
@@ -86,10 +87,10 @@ class ScriptDriver {
 };
 
 // Splits a line into words up to a word that starts with # (a comment); "double quotes" keep
-// spaces in one word. `tails`, if given, gets
-// the text from each word to the end of the line.
+// spaces in one word. `tails`, if given, gets the text from each word to the end of the line (or
+// to a " #" comment), as views into `line`. Linear in the line's length.
 std::vector<std::string> SplitWords(std::string_view line,
-                                    std::vector<std::string>* tails = nullptr);
+                                    std::vector<std::string_view>* tails = nullptr);
 
 // `curbside --script FILE`: the script from FILE ("-": standard input), answers on standard
 // output. `openView`, if given, opens the view before the app starts; when it gives none the

@@ -21,8 +21,7 @@ void App::Reset() {
     dataFolder_ = DefaultDataFolder();
     dataFolderReady_ = false;
     assetsFolder_ = CURBSIDE_DEFAULT_ASSETS_DIR;
-    openedLinks_.clear();
-    linksTaken_ = 0;
+    openedLinks_.Clear();
     linkOpener_ = nullptr;
     reachability_ = NetworkReachability::ReachableViaLocalAreaNetwork;
     orientation_ = ScreenOrientation::Portrait;
@@ -61,15 +60,12 @@ void App::setDataFolder(std::filesystem::path folder) {
 
 void App::OpenURL(const std::string& url) {
     Log::Info("Open link: " + url);
-    openedLinks_.push_back(url);
+    openedLinks_.Add(url);
     if (linkOpener_) linkOpener_(url);
 }
 
 std::vector<std::string> App::TakeOpenedLinks() {
-    std::vector<std::string> fresh(openedLinks_.begin() + static_cast<long>(linksTaken_),
-                                   openedLinks_.end());
-    linksTaken_ = openedLinks_.size();
-    return fresh;
+    return openedLinks_.TakeNew();
 }
 
 int App::AddFocusListener(std::function<void(bool)> listener) {

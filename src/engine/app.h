@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/recent_record.h"
+
 namespace engine {
 
 enum class NetworkReachability {
@@ -43,9 +45,9 @@ class App {
     const std::filesystem::path& assetsFolder() const { return assetsFolder_; }
     void setAssetsFolder(std::filesystem::path folder) { assetsFolder_ = std::move(folder); }
 
-    // Opening a link is recorded and logged; it never reaches a shell.
+    // Opening a link is recorded (the latest ones) and logged; it never reaches a shell.
     void OpenURL(const std::string& url);
-    const std::vector<std::string>& openedLinks() const { return openedLinks_; }
+    const std::vector<std::string>& openedLinks() const { return openedLinks_.all(); }
     // Links opened since the previous call (for the script driver's state line).
     std::vector<std::string> TakeOpenedLinks();
     // A front-end may hand links to the desktop (xdg-open via posix_spawn, no shell).
@@ -96,8 +98,7 @@ class App {
     std::filesystem::path dataFolder_;
     bool dataFolderReady_ = false;
     std::filesystem::path assetsFolder_;
-    std::vector<std::string> openedLinks_;
-    size_t linksTaken_ = 0;
+    RecentRecord<std::string> openedLinks_;
     std::function<void(const std::string&)> linkOpener_;
     NetworkReachability reachability_ = NetworkReachability::ReachableViaLocalAreaNetwork;
     ScreenOrientation orientation_ = ScreenOrientation::Portrait;

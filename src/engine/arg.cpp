@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "engine/narrow_number.h"
+
 namespace engine {
 namespace {
 
@@ -30,7 +32,9 @@ std::string ArgToString(const Arg& arg) {
 template <>
 int ArgAs<int>(const Arg& arg) {
     if (auto* i = std::get_if<int>(&arg)) return *i;
-    if (auto* f = std::get_if<float>(&arg)) return static_cast<int>(*f);
+    if (auto* f = std::get_if<float>(&arg)) {
+        if (const auto i = NarrowNumber<int>(*f)) return *i;
+    }
     if (auto* b = std::get_if<bool>(&arg)) return *b ? 1 : 0;
     if (auto* s = std::get_if<std::string>(&arg)) {
         size_t used = 0;

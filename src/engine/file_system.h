@@ -43,4 +43,14 @@ class FileSystem {
     virtual FileResult CreateDirectories(const std::filesystem::path& folder) = 0;
 };
 
+// Replaces `file` with `data` through `fs` so that a reader, or the next run after a crash at any
+// step, finds the old content or the new one, never a part: "<file>.tmp" is written and flushed,
+// renamed over `file`, and the folder flushed. With `previousAs`, an existing `file` is renamed to
+// that name first (the copy to fall back to while no main file exists). On failure the temporary
+// file is removed and `file` keeps its old content. A folder that cannot be flushed after the
+// rename is no failure (the new content is in place); it is logged as a warning.
+FileResult ReplaceFileAtomically(FileSystem& fs, const std::filesystem::path& file,
+                                 std::string_view data,
+                                 const std::filesystem::path* previousAs = nullptr);
+
 }  // namespace engine

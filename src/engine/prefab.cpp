@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/game_object.h"
+#include "engine/json_text.h"
 #include "engine/load_context.h"
 #include "engine/log.h"
 #include "engine/reflection.h"
@@ -133,16 +134,15 @@ class CloneMap final : public RemapTable {
     std::vector<Component*> clones_;
 };
 
-glm::vec3 ReadVec3(const Json& j, const char* what, const std::string& where) {
+// [x, y, z], or one number for all three.
+glm::vec3 ReadVec3(const Json& j, const char* what, const std::string& where, LoadContext& ctx) {
     glm::vec3 v;
-    if (j.is_number()) return glm::vec3(j.get<float>());
-    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() ||
-        !j[2].is_number()) {
-        throw LoadError(std::string("'") + what + "' of " + where + " is not [x, y, z]");
+    if (j.is_number()) {
+        if (const auto n = JsonNumberAs<float>(j)) return glm::vec3(*n);
+    } else if (FieldCodec<glm::vec3>::Read(j, v, ctx)) {
+        return v;
     }
-    for (int i = 0; i < 3; ++i)
-        v[i] = j[static_cast<size_t>(i)].get<float>();
-    return v;
+    throw LoadError(std::string("'") + what + "' of " + where + " is not [x, y, z]");
 }
 
 void ReadComponent(const Json& jc, GameObject& go, FileContext& ctx, const std::string& where) {
@@ -178,6 +178,8 @@ std::unique_ptr<GameObject> ReadNode(const Json& j, FileContext& ctx,
     if (!j.is_object())
         throw LoadError("an object node under '" + parentPath + "' is not a JSON object");
     std::unique_ptr<GameObject> go;
+    if (j.contains("name") && !j["name"].is_string())
+        throw LoadError("\"name\" of an object under '" + parentPath + "' is not a text");
     std::string name = j.value("name", std::string());
     if (j.contains("prefab")) {
         if (!j["prefab"].is_string()) throw LoadError("\"prefab\" of '" + name + "' is not a path");
@@ -190,19 +192,25 @@ std::unique_ptr<GameObject> ReadNode(const Json& j, FileContext& ctx,
         go = std::make_unique<GameObject>(name.empty() ? "GameObject" : name);
     }
     const std::string where = parentPath.empty() ? go->name() : parentPath + "/" + go->name();
-    if (j.contains("tag")) go->setTag(j["tag"].get<std::string>());
+    ctx.where = where;
+    if (j.contains("tag")) {
+        if (!j["tag"].is_string()) throw LoadError("\"tag\" of " + where + " is not a text");
+        go->setTag(j["tag"].get<std::string>());
+    }
     Transform& t = go->transform();
-    if (j.contains("position")) t.setLocalPosition(ReadVec3(j["position"], "position", where));
+    if (j.contains("position")) t.setLocalPosition(ReadVec3(j["position"], "position", where, ctx));
     if (j.contains("rotation")) {
         const Json& r = j["rotation"];
-        if (r.is_array() && r.size() == 4) {
-            t.setLocalRotation(glm::quat(r[3].get<float>(), r[0].get<float>(), r[1].get<float>(),
-                                         r[2].get<float>()));
+        glm::vec4 q;
+        if (!(r.is_array() && r.size() == 4)) {
+            t.setLocalEulerAngles(ReadVec3(r, "rotation", where, ctx));
+        } else if (FieldCodec<glm::vec4>::Read(r, q, ctx)) {
+            t.setLocalRotation(glm::quat(q.w, q.x, q.y, q.z));
         } else {
-            t.setLocalEulerAngles(ReadVec3(r, "rotation", where));
+            throw LoadError("'rotation' of " + where + " is not [x, y, z] or [x, y, z, w]");
         }
     }
-    if (j.contains("scale")) t.setLocalScale(ReadVec3(j["scale"], "scale", where));
+    if (j.contains("scale")) t.setLocalScale(ReadVec3(j["scale"], "scale", where, ctx));
     if (j.contains("components")) {
         if (!j["components"].is_array())
             throw LoadError("\"components\" of " + where + " is not a list");
@@ -215,21 +223,12 @@ std::unique_ptr<GameObject> ReadNode(const Json& j, FileContext& ctx,
         for (const Json& jchild : j["children"])
             PrefabBuilder::PushChild(*go, ReadNode(jchild, ctx, where));
     }
-    if (j.contains("active")) PrefabBuilder::SetActiveFlag(*go, j["active"].get<bool>());
-    return go;
-}
-
-std::string Location(std::string_view text, size_t byte) {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
+    if (j.contains("active")) {
+        if (!j["active"].is_boolean())
+            throw LoadError("\"active\" of " + where + " is not true or false");
+        PrefabBuilder::SetActiveFlag(*go, j["active"].get<bool>());
     }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+    return go;
 }
 
 }  // namespace
@@ -249,13 +248,13 @@ std::shared_ptr<Prefab> Prefab::LoadFile(const std::filesystem::path& file,
 }
 
 std::shared_ptr<Prefab> Prefab::Parse(std::string_view text, const std::string& label) {
-    Json j;
-    try {
-        j = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        Log::Error("Malformed file " + label + " at " + Location(text, e.byte) + ": " + e.what());
+    std::string error;
+    std::optional<Json> document = ParseJson(text, error);
+    if (!document) {
+        Log::Error("Malformed file " + label + " at " + error);
         return nullptr;
     }
+    const Json& j = *document;
     const bool sceneMode = j.is_object() && j.contains("objects");
     FileContext ctx(label, sceneMode);
     std::shared_ptr<Prefab> prefab(new Prefab());
@@ -269,8 +268,11 @@ std::shared_ptr<Prefab> Prefab::Parse(std::string_view text, const std::string& 
             prefab->roots_.push_back(ReadNode(j, ctx, ""));
         }
         ctx.RunFixups(prefab->roots_);
-    } catch (const std::exception& e) {
+    } catch (const LoadError& e) {
         Log::Error("Malformed file " + label + ": " + e.what());
+        return nullptr;
+    } catch (const std::exception& e) {
+        Log::Error("Malformed file " + label + " at " + ctx.where + ": " + e.what());
         return nullptr;
     }
     if (prefab->roots_.empty()) {

@@ -143,7 +143,6 @@ PrefsStore::PrefsStore(std::filesystem::path folder, FileSystem& fs, std::string
     : folder_(std::move(folder)),
       file_(folder_ / fileName),
       backup_(WithSuffix(file_, ".bak")),
-      temp_(WithSuffix(file_, ".tmp")),
       fs_(fs) {
     Load();
     focusListener_ = App::Get().AddFocusListener([this](bool focused) {
@@ -227,20 +226,10 @@ bool PrefsStore::Save() {
         return false;
     };
     if (FileResult r = fs_.CreateDirectories(folder_); !r) return fail(r);
-    if (FileResult r = fs_.WriteFileSynced(temp_, Encode(entries_)); !r) {
-        fs_.Remove(temp_);
-        return fail(r);
-    }
     // The current file is a good copy (a damaged one was set aside at load): it becomes the
-    // backup. Until the next rename there is no main file, and loading falls back to the backup.
-    if (fs_.Exists(file_)) {
-        if (FileResult r = fs_.Rename(file_, backup_); !r) return fail(r);
-    }
-    if (FileResult r = fs_.Rename(temp_, file_); !r) return fail(r);
-    if (FileResult r = fs_.SyncDirectory(folder_); !r) {
-        Log::Warning("Prefs saved to " + file_.string() +
-                     " without flushing the folder: " + r.error);
-    }
+    // backup. Until the new file is in place there is no main file, and loading falls back to it.
+    if (FileResult r = ReplaceFileAtomically(fs_, file_, Encode(entries_), &backup_); !r)
+        return fail(r);
     dirty_ = false;
     saveDue_.reset();
     return true;

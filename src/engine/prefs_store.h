@@ -71,7 +71,6 @@ class PrefsStore {
     std::filesystem::path folder_;
     std::filesystem::path file_;
     std::filesystem::path backup_;
-    std::filesystem::path temp_;
     FileSystem& fs_;
     Entries entries_;
     bool dirty_ = false;

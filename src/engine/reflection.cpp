@@ -28,6 +28,11 @@ bool ReadFields(const std::vector<FieldInfo>& fields, void* owner, const Json& o
     return true;
 }
 
+void WarnOutOfRange(const Json& j, const char* type, LoadContext& ctx) {
+    ctx.Warn("value " + j.dump() + " for " + ctx.where + " does not fit " + type +
+             "; the field keeps its value");
+}
+
 bool FieldCodec<glm::quat>::Read(const Json& j, glm::quat& q, LoadContext& ctx) {
     if (j.is_array() && j.size() == 4) {
         glm::vec4 v;
@@ -47,15 +52,18 @@ bool FieldCodec<Curve>::Read(const Json& j, Curve& c, LoadContext&) {
     std::vector<Keyframe> frames;
     for (const Json& k : keys) {
         if (!k.is_array() || (k.size() != 2 && k.size() != 4)) return false;
-        for (const Json& n : k) {
-            if (!n.is_number()) return false;
+        float n[4] = {};
+        for (size_t i = 0; i < k.size(); ++i) {
+            const auto number = JsonNumberAs<float>(k[i]);
+            if (!number) return false;
+            n[i] = *number;
         }
         Keyframe f;
-        f.time = k[0].get<float>();
-        f.value = k[1].get<float>();
+        f.time = n[0];
+        f.value = n[1];
         if (k.size() == 4) {
-            f.inTangent = k[2].get<float>();
-            f.outTangent = k[3].get<float>();
+            f.inTangent = n[2];
+            f.outTangent = n[3];
         }
         frames.push_back(f);
     }
@@ -82,19 +90,25 @@ std::shared_ptr<const Prefab> PrefabRef::get() const {
 
 namespace {
 
+// A whole number is an int and any other number a float; one that does not fit is refused.
 bool ReadArg(const Json& j, Arg& arg) {
-    if (j.is_null())
+    if (j.is_null()) {
         arg = std::monostate{};
-    else if (j.is_boolean())
+    } else if (j.is_boolean()) {
         arg = j.get<bool>();
-    else if (j.is_number_integer())
-        arg = j.get<int>();
-    else if (j.is_number())
-        arg = j.get<float>();
-    else if (j.is_string())
+    } else if (j.is_number_integer()) {
+        const auto i = JsonNumberAs<int>(j);
+        if (!i) return false;
+        arg = *i;
+    } else if (j.is_number()) {
+        const auto f = JsonNumberAs<float>(j);
+        if (!f) return false;
+        arg = *f;
+    } else if (j.is_string()) {
         arg = j.get<std::string>();
-    else
+    } else {
         return false;
+    }
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/curve.h"
 #include "engine/game_object.h"
+#include "engine/json_text.h"
 #include "engine/load_context.h"
 #include "engine/object.h"
 #include "engine/prefab_ref.h"
@@ -60,15 +61,29 @@ struct FieldCodec<bool> {
     }
 };
 
+// Warns about a number that the field's type cannot hold; the field keeps its value.
+void WarnOutOfRange(const Json& j, const char* type, LoadContext& ctx);
+
+template <class T>
+constexpr const char* NumberTypeName() {
+    if constexpr (std::is_floating_point_v<T>) return "a float";
+    if constexpr (std::is_signed_v<T>) return "a signed whole number of its size";
+    return "an unsigned whole number of its size";
+}
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
-    static bool Read(const Json& j, T& v, LoadContext&) {
-        if (j.is_number())
-            v = j.get<T>();
-        else if (j.is_boolean())
+    static bool Read(const Json& j, T& v, LoadContext& ctx) {
+        if (j.is_number()) {
+            if (const auto n = JsonNumberAs<T>(j))
+                v = *n;
+            else
+                WarnOutOfRange(j, NumberTypeName<T>(), ctx);
+        } else if (j.is_boolean()) {
             v = static_cast<T>(j.get<bool>());
-        else
+        } else {
             return false;
+        }
         return true;
     }
 };
@@ -84,9 +99,12 @@ struct FieldCodec<std::string> {
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static bool Read(const Json& j, E& v, LoadContext&) {
+    static bool Read(const Json& j, E& v, LoadContext& ctx) {
         if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int>());
+            if (const auto n = JsonNumberAs<std::underlying_type_t<E>>(j))
+                v = static_cast<E>(*n);
+            else
+                WarnOutOfRange(j, "a value of its enumeration", ctx);
             return true;
         }
         if constexpr (EnumNames<E>::defined) {
@@ -108,10 +126,13 @@ template <int N>
 struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
     static bool Read(const Json& j, glm::vec<N, float, glm::defaultp>& v, LoadContext&) {
         if (!j.is_array() || j.size() != N) return false;
+        glm::vec<N, float, glm::defaultp> read;
         for (int i = 0; i < N; ++i) {
-            if (!j[static_cast<size_t>(i)].is_number()) return false;
-            v[i] = j[static_cast<size_t>(i)].get<float>();
+            const auto n = JsonNumberAs<float>(j[static_cast<size_t>(i)]);
+            if (!n) return false;
+            read[i] = *n;
         }
+        v = read;
         return true;
     }
 };

@@ -53,6 +53,8 @@ void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
 
 void Transform::MarkTreeDirty() {
     dirty_ = true;
+    if (!childRead_) return;
+    childRead_ = false;
     for (const auto& child : owner_.children_)
         child->transform_.MarkDirty();
 }
@@ -65,11 +67,14 @@ void Transform::ComputeWorld() const {
     local[3] = glm::vec4(localPosition_, 1.f);
     if (const Transform* p = parent()) {
         p->EnsureWorld();
+        p->childRead_ = true;
         world_ = p->world_ * local;
         worldRotation_ = p->worldRotation_ * localRotation_;
+        worldScale_ = p->worldScale_ * localScale_;
     } else {
         world_ = local;
         worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
     }
     dirty_ = false;
 }
@@ -106,8 +111,9 @@ glm::vec3 Transform::eulerAngles() const {
 }
 
 glm::vec3 Transform::lossyScale() const {
-    if (const Transform* p = parent()) return p->lossyScale() * localScale_;
-    return localScale_;
+    if (!owner_.parent_) return localScale_;
+    EnsureWorld();
+    return worldScale_;
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {

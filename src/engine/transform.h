@@ -84,9 +84,11 @@ class Transform {
     friend class Scene;
     friend class PrefabBuilder;
 
-    // The world matrix and rotation are cached and recomputed on the first read after this
+    // The world matrix, rotation and scale are cached and recomputed on the first read after this
     // transform or one above it changed. A dirty transform's descendants are all dirty, so
-    // marking stops at the first one that already is.
+    // marking stops at the first one that already is; and it skips the children altogether when
+    // none of them was read since the last marking (parts that nothing reads, such as the bodies
+    // of cars that are not drawn, stay dirty without being visited).
     void MarkDirty() {
         if (!dirty_) MarkTreeDirty();
     }
@@ -96,13 +98,16 @@ class Transform {
     }
     void ComputeWorld() const;
 
+    // What a change touches first, side by side: the local pose and the flags.
     GameObject& owner_;
     glm::vec3 localPosition_{0.f};
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 localScale_{1.f};
+    mutable bool dirty_ = true;
+    mutable bool childRead_ = false;  // a child computed its world since the last marking
+    mutable glm::vec3 worldScale_{1.f};
     mutable glm::mat4 world_{1.f};
     mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
-    mutable bool dirty_ = true;
 };
 
 }  // namespace engine

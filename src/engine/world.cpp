@@ -1,24 +1,40 @@
 #include "engine/world.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/app.h"
+#include "engine/audio/audio_system.h"
+#include "engine/effects/effects_system.h"
+#include "engine/file_system.h"
 #include "engine/game_object.h"
 #include "engine/hooks.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
+#include "engine/physics/physics_system.h"
 #include "engine/prefab.h"
 #include "engine/prefs.h"
+#include "engine/render/render_system.h"
 #include "engine/resources.h"
+#include "engine/spline/spline_animator_system.h"
+#include "engine/tween/tween_system.h"
 #include "engine/type_registry.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
 World* World::current_ = nullptr;
 
-World::World() {
+World::World()
+    : physics_(std::make_unique<PhysicsSystem>()),
+      ui_(std::make_unique<UISystem>()),
+      splineAnimators_(std::make_unique<SplineAnimatorSystem>()),
+      tweens_(std::make_unique<TweenSystem>()),
+      effects_(std::make_unique<EffectsSystem>()),
+      audio_(std::make_unique<AudioSystem>()),
+      render_(std::make_unique<RenderSystem>()) {
     scenes_.push_back(std::make_unique<Scene>("DontDestroyOnLoad", -1));
     scenes_.push_back(std::make_unique<Scene>("Untitled", -1));
     current_ = this;
@@ -32,7 +48,13 @@ World::~World() {
         while (!scene->roots_.empty())
             DestroyNow(*scene->roots_.back());
     }
-    systems_.clear();
+    render_.reset();
+    audio_.reset();
+    effects_.reset();
+    tweens_.reset();
+    splineAnimators_.reset();
+    ui_.reset();
+    physics_.reset();
     MainThread::Clear();
     current_ = nullptr;
 }
@@ -54,19 +76,17 @@ void World::Tick(double dt) {
 
     MainThread::Drain(realTime_);
     Prefs::Update(realTime_);
-    for (auto& [type, system] : systems_)
-        system->Physics();
-    for (auto& [type, system] : systems_)
-        system->Input();
+    physics_->Physics();
+    ui_->Input();
     RunStarts();
     RunUpdates(false);
     routines_.Resume(frame_, time_, realTime_);
     timedCalls_.Fire(time_);
-    for (auto& [type, system] : systems_)
-        system->Animate();
+    splineAnimators_->Animate();
+    tweens_->Animate();
+    effects_->Animate();
     RunUpdates(true);
-    for (auto& [type, system] : systems_)
-        system->Render();
+    audio_->SubmitVoices();
     EndOfFrame();
 }
 
@@ -230,22 +250,33 @@ void World::SetBuildList(std::vector<std::string> sceneNames) {
 
 bool World::LoadBuildList() {
     const auto file = Resources::AssetPath("Scenes/build_list.json");
-    std::ifstream in(file);
-    if (!in) {
+    std::string text;
+    if (FileResult r = FileSystem::Default().ReadFile(file, text); !r) {
         Log::Error("Cannot read the build list " + file.string());
         return false;
     }
-    try {
-        nlohmann::json j = nlohmann::json::parse(in);
-        std::vector<std::string> names;
-        for (auto& n : j.at("scenes"))
-            names.push_back(n.get<std::string>());
-        SetBuildList(std::move(names));
-        return true;
-    } catch (const std::exception& e) {
-        Log::Error("Malformed build list " + file.string() + ": " + e.what());
+    std::string error;
+    const std::optional<nlohmann::json> j = ParseJson(text, error);
+    if (!j) {
+        Log::Error("Malformed build list " + file.string() + " at " + error);
         return false;
     }
+    const auto scenes = j->is_object() ? j->find("scenes") : j->end();
+    if (scenes == j->end() || !scenes->is_array()) {
+        Log::Error("Malformed build list " + file.string() + ": \"scenes\" is not a list");
+        return false;
+    }
+    std::vector<std::string> names;
+    for (const nlohmann::json& n : *scenes) {
+        if (!n.is_string()) {
+            Log::Error("Malformed build list " + file.string() + " (/scenes/" +
+                       std::to_string(names.size()) + "): not a scene name");
+            return false;
+        }
+        names.push_back(n.get<std::string>());
+    }
+    SetBuildList(std::move(names));
+    return true;
 }
 
 void World::LoadScene(std::string_view name) {
@@ -263,8 +294,6 @@ void World::LoadScene(int buildIndex) {
 }
 
 void World::UnloadActiveScene() {
-    for (auto& [type, system] : systems_)
-        system->SceneUnloading();
     Scene& scene = *scenes_[1];
     while (!scene.roots_.empty())
         DestroyNow(*scene.roots_.back());

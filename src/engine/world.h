@@ -5,22 +5,28 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
+#include <type_traits>
 #include <vector>
 
 #include "engine/object.h"
 #include "engine/routine_scheduler.h"
 #include "engine/scene.h"
-#include "engine/system.h"
 #include "engine/timed_calls.h"
 
 namespace engine {
 
+class AudioSystem;
 class Component;
+class EffectsSystem;
 class GameObject;
+class PhysicsSystem;
+class RenderSystem;
+class SplineAnimatorSystem;
+class TweenSystem;
+class UISystem;
 
-// The running game: scenes, time, the frame, routines, timed calls and engine systems. The host
-// calls Tick once per frame; the world owns no loop. One world is current at a time.
+// The running game: scenes, time, the frame, routines, timed calls and the engine's systems. The
+// host calls Tick once per frame; the world owns no loop. One world is current at a time.
 class World {
   public:
     World();
@@ -32,7 +38,7 @@ class World {
     static World* CurrentOrNull();
 
     // One frame: time, main-thread tasks, physics, input, Start, Update, routines and timed
-    // calls, animation, LateUpdate, render, then deferred destruction and a requested scene load.
+    // calls, animation, LateUpdate, audio, then deferred destruction and a requested scene load.
     void Tick(double dt);
 
     // Time. Game time is scaled by timeScale; real time is not.
@@ -72,23 +78,25 @@ class World {
     GameObject* FindByName(std::string_view name, bool includeInactive = false) const;
     void ForEachRoot(const std::function<void(GameObject&)>& fn) const;
 
-    // Systems.
+    // The engine's systems, made with the world: GetSystem<PhysicsSystem>(), and so on.
     template <class S>
     S& GetSystem() {
-        for (auto& [type, system] : systems_) {
-            if (type == typeid(S)) return static_cast<S&>(*system);
-        }
-        auto owned = std::make_unique<S>();
-        S& ref = *owned;
-        systems_.emplace_back(typeid(S), std::move(owned));
-        return ref;
-    }
-    template <class S>
-    S* FindSystem() const {
-        for (auto& [type, system] : systems_) {
-            if (type == typeid(S)) return static_cast<S*>(system.get());
-        }
-        return nullptr;
+        if constexpr (std::is_same_v<S, PhysicsSystem>)
+            return *physics_;
+        else if constexpr (std::is_same_v<S, UISystem>)
+            return *ui_;
+        else if constexpr (std::is_same_v<S, SplineAnimatorSystem>)
+            return *splineAnimators_;
+        else if constexpr (std::is_same_v<S, TweenSystem>)
+            return *tweens_;
+        else if constexpr (std::is_same_v<S, EffectsSystem>)
+            return *effects_;
+        else if constexpr (std::is_same_v<S, AudioSystem>)
+            return *audio_;
+        else if constexpr (std::is_same_v<S, RenderSystem>)
+            return *render_;
+        else
+            static_assert(!sizeof(S*), "not an engine system");
     }
 
     RoutineScheduler& routines() { return routines_; }
@@ -126,12 +134,20 @@ class World {
     std::vector<Component*> pendingStart_;
     std::vector<Component*> starting_;
     std::vector<ObjectId> pendingDestroy_;
-    std::vector<std::pair<std::type_index, std::unique_ptr<System>>> systems_;
     std::vector<std::pair<int, std::function<void(Scene&)>>> sceneLoadedListeners_;
     int nextListenerId_ = 1;
 
     RoutineScheduler routines_;
     TimedCalls timedCalls_;
+
+    // In the order Tick calls them.
+    std::unique_ptr<PhysicsSystem> physics_;
+    std::unique_ptr<UISystem> ui_;
+    std::unique_ptr<SplineAnimatorSystem> splineAnimators_;
+    std::unique_ptr<TweenSystem> tweens_;
+    std::unique_ptr<EffectsSystem> effects_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<RenderSystem> render_;  // read by the host's renderer after Tick
 };
 
 // Shorthands for game code.

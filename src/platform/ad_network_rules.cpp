@@ -6,6 +6,7 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/json_text.h"
 #include "engine/log.h"
 
 namespace platform {
@@ -28,10 +29,13 @@ void ReadRule(const json& object, FillRule& rule, const std::string& where) {
     number("latencyMin", rule.latencyMin);
     number("latencyMax", rule.latencyMax);
     if (object.contains("errorCode")) {
-        if (object["errorCode"].is_number_integer()) {
-            rule.errorCode = object["errorCode"].get<int>();
+        const auto code = object["errorCode"].is_number_integer()
+                              ? engine::JsonNumberAs<int>(object["errorCode"])
+                              : std::nullopt;
+        if (code) {
+            rule.errorCode = *code;
         } else {
-            engine::Log::Error(where + ": \"errorCode\" is not an integer; keeping " +
+            engine::Log::Error(where + ": \"errorCode\" is not a 32-bit integer; keeping " +
                                std::to_string(rule.errorCode));
         }
     }
@@ -88,8 +92,15 @@ void AdNetworkRules::LoadFile(const std::filesystem::path& path) {
 void AdNetworkRules::LoadText(std::string_view text, std::string_view source) {
     Clear();
     const std::string where = "Ad network rules " + std::string(source);
-    json document = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (document.is_discarded() || !document.is_object()) {
+    std::string error;
+    std::optional<json> parsed = engine::ParseJson(text, error);
+    if (!parsed) {
+        engine::Log::Error(where + ": not a JSON object (damaged at " + error +
+                           "); using the default fill rules");
+        return;
+    }
+    json& document = *parsed;
+    if (!document.is_object()) {
         engine::Log::Error(where + ": not a JSON object; using the default fill rules");
         return;
     }

@@ -1,7 +1,7 @@
 #include "platform/consent_simulator.h"
 
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -25,35 +25,37 @@ std::filesystem::path ChoicePath() {
     return engine::App::Get().dataFolder() / ConsentSimulator::ChoiceFileName;
 }
 
-// The choice kept on the device, if any; an unreadable one is logged and asked for again.
-std::optional<bool> StoredChoice() {
-    std::ifstream in(ChoicePath());
-    if (!in) return std::nullopt;
-    std::string text;
-    in >> text;
-    if (text == kAccepted) return true;
-    if (text == kDenied) return false;
-    engine::Log::Warning("Consent: the stored choice \"" + text + "\" is unreadable; asking again");
-    return std::nullopt;
-}
-
-void StoreChoice(std::optional<bool> accept) {
-    std::error_code ec;
-    if (!accept) {
-        std::filesystem::remove(ChoicePath(), ec);
-        return;
-    }
-    std::ofstream out(ChoicePath(), std::ios::trunc);
-    out << (*accept ? kAccepted : kDenied) << '\n';
-    if (!out) engine::Log::Warning("Consent: cannot store the choice in " + ChoicePath().string());
-}
-
 FormError NoNetwork() {
     return FormError{kFormErrorNetwork,
                      "No internet connection: the consent service is out of reach."};
 }
 
 }  // namespace
+
+std::optional<bool> ConsentSimulator::StoredChoice() const {
+    if (!files_->Exists(ChoicePath())) return std::nullopt;
+    std::string contents;
+    if (engine::FileResult r = files_->ReadFile(ChoicePath(), contents); !r) {
+        engine::Log::Warning("Consent: cannot read the stored choice (" + r.error +
+                             "); asking again");
+        return std::nullopt;
+    }
+    std::string text;
+    std::istringstream(contents) >> text;
+    if (text == kAccepted) return true;
+    if (text == kDenied) return false;
+    engine::Log::Warning("Consent: the stored choice \"" + text + "\" is unreadable; asking again");
+    return std::nullopt;
+}
+
+void ConsentSimulator::StoreChoice(std::optional<bool> accept) const {
+    const std::filesystem::path file = ChoicePath();
+    engine::FileResult r =
+        accept ? engine::ReplaceFileAtomically(*files_, file,
+                                               std::string(*accept ? kAccepted : kDenied) + '\n')
+               : files_->Remove(file);
+    if (!r) engine::Log::Warning("Consent: cannot store the choice: " + r.error);
+}
 
 void ConsentSimulator::Reset() {
     const uint64_t generation = generation_ + 1;

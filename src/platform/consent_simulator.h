@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/file_system.h"
 #include "platform/ad_sdk_types.h"
 
 namespace platform {
@@ -12,8 +13,9 @@ namespace platform {
 // The consent service behind ConsentInformation and ConsentForm: the user's region decides
 // whether consent is required, the form stays up until an outside actor (the desktop player or
 // the script driver) answers it or an automatic answer is set, and update or form errors can be
-// injected. The user's choice is kept on the device (a file in the data folder), so a later launch
-// asks again only once the consent is reset. Completions are posted to the main thread.
+// injected. The user's choice is kept on the device (a file in the data folder, replaced
+// atomically), so a later launch asks again only once the consent is reset. Completions are posted
+// to the main thread.
 class ConsentSimulator {
   public:
     enum class Region { Eea, Other };  // Eea requires consent
@@ -24,9 +26,12 @@ class ConsentSimulator {
     static constexpr double FormLoadLatency = 0.5;  // seconds of real time
     static constexpr std::string_view ChoiceFileName = "consent_choice.txt";
 
-    // Region Other, no injected errors, no automatic answer, nothing decided in this run; the
-    // choice stored on the device stays.
+    // Region Other, no injected errors, no automatic answer, nothing decided in this run, the
+    // process's file layer; the choice stored on the device stays.
     void Reset();
+
+    // The file layer that keeps the choice (tests put a failing one in); must outlive its use.
+    void SetFileSystem(engine::FileSystem& files) { files_ = &files; }
 
     void SetRegion(Region region) { region_ = region; }
     Region region() const { return region_; }
@@ -55,6 +60,10 @@ class ConsentSimulator {
 
   private:
     void ShowForm(Completion done);
+    // The choice kept on the device, if any; an unreadable one is logged and asked for again.
+    std::optional<bool> StoredChoice() const;
+    // Keeps the choice on the device; none forgets it.
+    void StoreChoice(std::optional<bool> accept) const;
 
     Region region_ = Region::Other;
     std::optional<FormError> updateError_;
@@ -66,6 +75,7 @@ class ConsentSimulator {
     Completion pending_;
     // Completions posted before a Reset belong to a run that is gone and are dropped.
     uint64_t generation_ = 0;
+    engine::FileSystem* files_ = &engine::FileSystem::Default();
 };
 
 }  // namespace platform

@@ -1,24 +1,24 @@
 #pragma once
 
-#include <cstddef>
 #include <vector>
 
+#include "engine/recent_record.h"
 #include "platform/haptics_backend.h"
 
 namespace platform {
 
-// Keeps every preset played, for tests and the script driver's state lines.
+// Keeps the latest presets played (a bounded record), for tests and the script driver's state
+// lines.
 class HeadlessHapticsBackend : public HapticsBackend {
   public:
-    void Play(HapticPreset preset) override { played_.push_back(preset); }
+    void Play(HapticPreset preset) override { played_.Add(preset); }
 
-    const std::vector<HapticPreset>& played() const { return played_; }
+    const std::vector<HapticPreset>& played() const { return played_.all(); }
     // The presets played since the previous call.
-    std::vector<HapticPreset> TakePlayed();
+    std::vector<HapticPreset> TakePlayed() { return played_.TakeNew(); }
 
   private:
-    std::vector<HapticPreset> played_;
-    size_t taken_ = 0;
+    engine::RecentRecord<HapticPreset> played_;
 };
 
 }  // namespace platform

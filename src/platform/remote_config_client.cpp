@@ -6,6 +6,7 @@
 
 #include "engine/app.h"
 #include "engine/file_system.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/net/http.h"
@@ -38,11 +39,13 @@ bool IsUrl(std::string_view source) {
 }
 
 std::optional<Values> ParseDocument(std::string_view text, std::string& error) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = "the document is not valid JSON";
+    std::string fault;
+    const std::optional<nlohmann::json> parsed = engine::ParseJson(text, fault);
+    if (!parsed) {
+        error = "the document is not valid JSON at " + fault;
         return std::nullopt;
     }
+    const nlohmann::json& doc = *parsed;
     if (!doc.is_object()) {
         error = "the document is not a JSON object";
         return std::nullopt;
@@ -61,7 +64,8 @@ std::optional<Values> ParseDocument(std::string_view text, std::string& error) {
     return values;
 }
 
-engine::FileResult ReadDocumentFile(const std::filesystem::path& file, std::string& text) {
+engine::FileResult ReadDocumentFile(engine::FileSystem& fs, const std::filesystem::path& file,
+                                    std::string& text) {
     std::error_code ec;
     auto size = std::filesystem::file_size(file, ec);
     if (!ec && size > RemoteConfigClient::MaxDocumentBytes) {
@@ -69,22 +73,7 @@ engine::FileResult ReadDocumentFile(const std::filesystem::path& file, std::stri
                                            std::to_string(RemoteConfigClient::MaxDocumentBytes) +
                                            " bytes");
     }
-    return engine::FileSystem::Default().ReadFile(file, text);
-}
-
-// Temporary file in the same folder, flushed, renamed over the old one: a reader sees the old
-// document or the new one, never a part.
-engine::FileResult WriteAtomically(const std::filesystem::path& file, std::string_view data) {
-    engine::FileSystem& fs = engine::FileSystem::Default();
-    std::filesystem::path temp = file;
-    temp += ".tmp";
-    if (auto r = fs.WriteFileSynced(temp, data); !r) return r;
-    if (auto r = fs.Rename(temp, file); !r) {
-        fs.Remove(temp);
-        return r;
-    }
-    return fs.SyncDirectory(file.has_parent_path() ? file.parent_path()
-                                                   : std::filesystem::path("."));
+    return fs.ReadFile(file, text);
 }
 
 std::vector<std::string> ChangedKeys(const Values& before, const Values& after) {
@@ -120,32 +109,38 @@ const char* RemoteConfigClient::ErrorName(RemoteConfigError error) {
     return "Unknown";
 }
 
-RemoteConfigClient::RemoteConfigClient(std::filesystem::path dataFolder)
-    : storeFile_(std::move(dataFolder) / StoreFileName) {
-    engine::FileSystem& fs = engine::FileSystem::Default();
-    if (!fs.Exists(storeFile_)) return;
+RemoteConfigClient::RemoteConfigClient(std::filesystem::path dataFolder, engine::FileSystem& files)
+    : files_(files), storeFile_(std::move(dataFolder) / StoreFileName) {
+    if (!files_.Exists(storeFile_)) return;
     std::string text;
-    if (auto r = fs.ReadFile(storeFile_, text); !r) {
+    if (auto r = files_.ReadFile(storeFile_, text); !r) {
         engine::Log::Warning("Remote config: cannot read the activated values: " + r.error);
         return;
     }
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    bool valid = doc.is_object() && doc.contains("values") && doc["values"].is_object();
+    std::string fault;
+    const std::optional<nlohmann::json> doc = engine::ParseJson(text, fault);
+    bool valid = doc && doc->is_object() && doc->contains("values") && (*doc)["values"].is_object();
     Values values;
     if (valid) {
-        for (const auto& [key, value] : doc["values"].items()) {
-            if (!value.is_string()) valid = false;
-            if (valid) values[key] = value.get<std::string>();
+        for (const auto& [key, value] : (*doc)["values"].items()) {
+            if (!value.is_string()) {
+                valid = false;
+                fault = "/values/" + key + ": not a string";
+                break;
+            }
+            values[key] = value.get<std::string>();
         }
+    } else if (doc) {
+        fault = "the document: not an object with \"values\"";
     }
     if (!valid) {
         // Kept aside for a look; the next activation writes a fresh file.
         std::filesystem::path aside = storeFile_;
         aside += ".damaged";
-        fs.Rename(storeFile_, aside);
+        files_.Rename(storeFile_, aside);
         engine::Log::Warning("Remote config: the activated values in " + storeFile_.string() +
                              " are damaged; starting without them (moved to " + aside.string() +
-                             ")");
+                             "; at " + fault + ")");
         return;
     }
     active_ = std::move(values);
@@ -208,7 +203,7 @@ void RemoteConfigClient::ReadSource(ReadDone done) {
         return;
     }
     std::string text;
-    if (auto r = ReadDocumentFile(src, text); !r) {
+    if (auto r = ReadDocumentFile(files_, src, text); !r) {
         later(std::nullopt, Error::ConfigUpdateStreamError, r.error);
         return;
     }
@@ -276,7 +271,7 @@ void RemoteConfigClient::ActivateAsync(std::function<void(bool changed)> continu
 
 void RemoteConfigClient::Persist() {
     nlohmann::json doc = {{"values", active_}};
-    if (auto r = WriteAtomically(storeFile_, doc.dump(2) + "\n"); !r) {
+    if (auto r = engine::ReplaceFileAtomically(files_, storeFile_, doc.dump(2) + "\n"); !r) {
         engine::Log::Error("Remote config: cannot store the activated values: " + r.error);
     }
 }
@@ -375,17 +370,21 @@ bool RemoteConfigClient::SetSourceValue(const std::string& key, const std::strin
         return false;
     }
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-    if (engine::FileSystem::Default().Exists(source_)) {
+    if (files_.Exists(source_)) {
         std::string text;
-        if (auto r = ReadDocumentFile(source_, text); !r) {
+        if (auto r = ReadDocumentFile(files_, source_, text); !r) {
             error = r.error;
             return false;
         }
-        doc = nlohmann::ordered_json::parse(text, nullptr, false);
-        if (!doc.is_object()) {
-            error = source_ + " does not hold a JSON object";
+        std::string fault;
+        std::optional<nlohmann::ordered_json> parsed =
+            engine::ParseJson<nlohmann::ordered_json>(text, fault);
+        if (!parsed || !parsed->is_object()) {
+            error =
+                source_ + " does not hold a JSON object" + (parsed ? "" : " (at " + fault + ")");
             return false;
         }
+        doc = std::move(*parsed);
     }
     nlohmann::ordered_json value = nlohmann::ordered_json::parse(valueText, nullptr, false);
     if (!value.is_discarded() && (value.is_number() || value.is_boolean())) {
@@ -395,7 +394,7 @@ bool RemoteConfigClient::SetSourceValue(const std::string& key, const std::strin
     }
     const std::string text =
         doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-    if (auto r = WriteAtomically(source_, text); !r) {
+    if (auto r = engine::ReplaceFileAtomically(files_, source_, text); !r) {
         error = r.error;
         return false;
     }

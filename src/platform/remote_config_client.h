@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/file_system.h"
 #include "platform/remote_config_value.h"
 
 namespace platform {
@@ -60,8 +61,10 @@ class RemoteConfigClient {
     static constexpr std::string_view StoreFileName = "remote_config.json";
     static constexpr size_t MaxDocumentBytes = 1u << 20;
 
-    // Activated values persist in `dataFolder`/StoreFileName and are read back here.
-    explicit RemoteConfigClient(std::filesystem::path dataFolder);
+    // Activated values persist in `dataFolder`/StoreFileName, through `files` (which must outlive
+    // the client), and are read back here.
+    explicit RemoteConfigClient(std::filesystem::path dataFolder,
+                                engine::FileSystem& files = engine::FileSystem::Default());
     ~RemoteConfigClient();
     RemoteConfigClient(const RemoteConfigClient&) = delete;
     RemoteConfigClient& operator=(const RemoteConfigClient&) = delete;
@@ -115,6 +118,7 @@ class RemoteConfigClient {
     void Poll(int generation);
     void Persist();
 
+    engine::FileSystem& files_;
     std::filesystem::path storeFile_;
     std::string source_;
     double latency_ = 0.05;

@@ -73,6 +73,32 @@ TEST_F(AutoplayBotTest, ABlindDriverCrashesRevivesAndRetriesUntilItWins) {
     EXPECT_NE(lines.back().find("2 revives, 1 retries"), std::string::npos) << lines.back();
 }
 
+// The first try of level 6 ends at the first win or crash, whoever drives: the bot wins it, a
+// driver who never looks crashes, and so does one whose finger follows its eyes 2 s late.
+TEST_F(AutoplayBotTest, TheFirstTryEndsAtTheFirstWinOrCrashAndSlowHandsCrash) {
+    using Outcome = app::AutoplayBot::Outcome;
+    struct Case {
+        const char* driver;
+        float clearance;
+        double reactionSeconds;
+        Outcome outcome;
+    };
+    for (const Case& c : {Case{"careful", app::AutoplayBot::DefaultClearance, 0.0, Outcome::Won},
+                          Case{"blind", 0.f, 0.0, Outcome::Lost},
+                          Case{"slow", app::AutoplayBot::DefaultClearance, 2.0, Outcome::Lost}}) {
+        test::TempFolder data;
+        app::AppSession::Settings s;
+        s.dataDir = data.path();
+        app::AppSession session(s);
+        ASSERT_TRUE(session.Open());
+        engine::Prefs::SetInt("LevelNum", 5);
+        app::AutoplayBot bot(session, out_, progress_);
+        bot.setClearance(c.clearance);
+        bot.setReflexes({app::AutoplayBot::DefaultLookAheadSeconds, c.reactionSeconds, 0.0, 1});
+        EXPECT_EQ(bot.PlayFirstTry(), c.outcome) << c.driver;
+    }
+}
+
 TEST_F(AutoplayBotTest, ABrokenInvariantEndsTheRunWithAFailure) {
     setUp_ = [] { engine::Prefs::SetInt("Cash", -5); };
     EXPECT_EQ(Play(2), 1);

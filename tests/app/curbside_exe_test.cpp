@@ -3,12 +3,14 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -130,6 +132,68 @@ TEST_F(CurbsideExeTest, AutoplayPrintsALinePerLevelAndASummary) {
     EXPECT_NE(r.output.find("\nsummary: 2 of 2 levels won"), std::string::npos) << r.output;
 }
 
+// A scene file holding a number beyond double range fails to load with a line naming the file and
+// the place, and the process goes on: without its first scene the app says it cannot start;
+// without the game scene the splash stays.
+struct DamagedScene {
+    const char* scene;
+    const char* script;
+    int status;
+};
+
+class CurbsideDamagedSceneTest : public CurbsideExeTest,
+                                 public ::testing::WithParamInterface<DamagedScene> {};
+
+TEST_P(CurbsideDamagedSceneTest, FailsToLoadWithoutAborting) {
+    const DamagedScene& c = GetParam();
+    const auto assets = folder_ / "assets";
+    std::filesystem::copy(CURBSIDE_DEFAULT_ASSETS_DIR, assets,
+                          std::filesystem::copy_options::recursive);
+    const auto file = assets / "Scenes" / (std::string(c.scene) + ".json");
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    std::string scene = text.str();
+    const size_t objects = scene.find("\"objects\": [");
+    ASSERT_NE(objects, std::string::npos);
+    scene.insert(objects + 12, "{\"name\": \"Broken\", \"position\": [1e999, 0, 0]}, ");
+    std::ofstream(file, std::ios::trunc) << scene;
+
+    const Result r =
+        Run("--headless --assets '" + assets.string() + "' --script - " + DataDir(), c.script);
+    ASSERT_EQ(r.status, c.status) << r.output;
+    if (c.status == 1) {
+        ASSERT_EQ(r.answers.size(), 1u) << r.output;
+        EXPECT_EQ(r.answers[0]["error"], "the app could not start");
+        return;
+    }
+    ASSERT_EQ(r.answers.size(), 3u) << r.output;
+    EXPECT_EQ(r.answers[1]["scene"], "Splash");
+    const std::string log = r.answers[2].dump();
+    EXPECT_NE(log.find("Malformed file " + file.string() +
+                       " at line 2, column 51 "
+                       "(/objects/0/position/0): number overflow parsing '1e999'"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Scene 'Game' could not be loaded"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, CurbsideDamagedSceneTest,
+                         ::testing::Values(DamagedScene{"Splash", "state\n", 1},
+                                           DamagedScene{"Game", "wait 10\nstate\nlog\n", 0}),
+                         [](const auto& info) { return std::string(info.param.scene); });
+
+TEST_F(CurbsideExeTest, APlayersBatteryLeavesEachPlayersAnalyticsForTheReport) {
+    const Result r = Run("--autoplay 1 --players 2 " + DataDir());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.rfind("player 1: 1 of 1 levels won\nplayer 2: 1 of 1 levels won\n", 0), 0u)
+        << r.output;
+    for (const char* player : {"player-1", "player-2"}) {
+        const std::string events = test::ReadFile(folder_ / "data" / player / "analytics.jsonl");
+        EXPECT_NE(events.find("\"Level_1_Start\""), std::string::npos) << player;
+        EXPECT_NE(events.find("\"Level_1_Win\""), std::string::npos) << player;
+    }
+}
+
 struct BadCommandLine {
     const char* name;
     const char* args;
@@ -150,6 +214,8 @@ const BadCommandLine kBadCommandLines[] = {
     {"MissingScriptFile", "--headless --script /nonexistent/script.txt"},
     {"ScriptAndAutoplay", "--headless --script - --autoplay 3"},
     {"UnknownConsentRegion", "--headless --consent-region mars --script -"},
+    {"PlayersWithoutAutoplay", "--players 3 --data-dir /tmp"},
+    {"PlayersWithoutDataDir", "--autoplay 1 --players 3"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, CurbsideBadCommandLineTest, ::testing::ValuesIn(kBadCommandLines),

@@ -6,6 +6,8 @@
 #include "app/game_state_json.h"
 #include "driver_fixture.h"
 #include "engine/app.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/headless_audio_backend.h"
 #include "engine/game_object.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
@@ -13,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "engine/world.h"
 #include "platform/haptics.h"
+#include "platform/headless_haptics_backend.h"
 
 namespace {
 
@@ -161,6 +164,48 @@ TEST_F(ScriptDriverTest, StateListsPanelsLabelsAndWhatHappenedSinceTheLastState)
     EXPECT_EQ(answers[5]["haptics"], Json::array());
 }
 
+// A run that never asks for the state (the autoplay bot) keeps only the latest of what was heard,
+// felt and opened, so its memory stays flat; a state then reports those, and only once.
+TEST_F(ScriptDriverTest, WhatHappenedIsKeptBoundedUntilAStateTakesIt) {
+    constexpr size_t kept = engine::RecentRecord<int>::DefaultCapacity;
+    constexpr size_t more = 50;
+    engine::HeadlessAudioBackend* heard =
+        session_->world().GetSystem<engine::AudioSystem>().headless();
+    ASSERT_TRUE(heard);
+    auto& felt = dynamic_cast<platform::HeadlessHapticsBackend&>(platform::Haptics::Backend());
+    const auto nth = [](const char* prefix, size_t i) { return prefix + std::to_string(i); };
+    const auto play = [heard](std::string clip) {
+        engine::PlayedSound sound;
+        sound.clip = std::move(clip);
+        sound.source = "Probe";
+        heard->Played(sound);
+    };
+    for (size_t i = 0; i < kept + more; ++i) {
+        play(nth("Clip", i));
+        platform::Haptics::Play(platform::HapticPreset::Selection);
+        engine::App::Get().OpenURL(nth("market://details?id=", i));
+    }
+    EXPECT_EQ(heard->played().size(), kept);
+    EXPECT_EQ(felt.played().size(), kept);
+    EXPECT_EQ(engine::App::Get().openedLinks().size(), kept);
+
+    const Json s = Ok("state");
+    ASSERT_EQ(s["sounds"].size(), kept);
+    EXPECT_EQ(s["sounds"].front()["clip"], nth("Clip", more)) << "the oldest ones went";
+    EXPECT_EQ(s["sounds"].back()["clip"], nth("Clip", kept + more - 1));
+    EXPECT_EQ(s["haptics"].size(), kept);
+    ASSERT_EQ(s["links"].size(), kept);
+    EXPECT_EQ(s["links"].front(), nth("market://details?id=", more));
+    EXPECT_EQ(s["links"].back(), nth("market://details?id=", kept + more - 1));
+
+    play("Last");
+    const Json next = Ok("state");
+    ASSERT_EQ(next["sounds"].size(), 1u);
+    EXPECT_EQ(next["sounds"][0]["clip"], "Last");
+    EXPECT_EQ(next["haptics"], Json::array());
+    EXPECT_EQ(next["links"], Json::array());
+}
+
 TEST_F(ScriptDriverTest, PrefsOfEachTypeRoundTripAndSurviveARestart) {
     Ok("pref set Name string Road Runner  ");
     Ok("pref set Speed float 2.5");
@@ -193,6 +238,17 @@ TEST_F(ScriptDriverTest, CallRunsOperationsByNameWithTheirArgument) {
     // An inactive object can be the target, as in design-time wiring.
     Ok("call Canvas/ResultPanel/Close Button.SetInteractable false");
     Ok("call Canvas/ResultPanel GameObject.SetActive true");
+}
+
+// An argument of several words reaches the operation as one text: the camera shake's two numbers.
+TEST_F(ScriptDriverTest, CallPassesSeveralWordsAsOneArgument) {
+    const engine::Transform& probe = session_->world().Find("Probe")->transform();
+    const glm::vec3 rest = probe.localPosition();
+    Ok("call Probe CameraShake.Shake 0.5 0.3");
+    Ok("step 1");
+    EXPECT_NE(probe.localPosition(), rest);
+    Ok("wait 1");
+    EXPECT_EQ(probe.localPosition(), rest);
 }
 
 TEST_F(ScriptDriverTest, NetAndLogCommands) {
@@ -256,6 +312,8 @@ const BadCommand kBadCommands[] = {
     {"StepNotANumber", "step many", "count of frames"},
     {"StepNegative", "step -2", "count of frames"},
     {"StepWithoutCount", "step", "usage: step"},
+    {"StepPastTheMostAnInt", "step 2147483648", "count of frames from 0 to 5184000 (a day)"},
+    {"StepPastADay", "step 5184001", "count of frames from 0 to 5184000 (a day)"},
     {"WaitNegative", "wait -1", "seconds"},
     {"WaitAbsurdlyLong", "wait 1e300", "seconds from 0 to 86400"},
     {"ClickMissingObject", "click Canvas/Nope", "no active object at 'Canvas/Nope'"},
@@ -277,6 +335,8 @@ const BadCommand kBadCommands[] = {
     {"CallExtraArgument", "call Probe DriverProbe.Cash 3", "takes no argument"},
     {"CallBadArgument", "call Probe DriverProbe.AddCash lots", "not an int"},
     {"CallThrows", "call Probe DriverProbe.Boom", "level -1"},
+    {"CallShakeWithOneNumber", "call Probe CameraShake.Shake 0.5",
+     "takes \"DURATION MAGNITUDE\", not '0.5'"},
     {"CallNotTypeDotOperation", "call Probe Cash", "Type.Operation"},
     {"ReleaseWithoutPress", "release", "nothing is pressed"},
     {"StateWithArgument", "state now", "usage: state"},
@@ -348,13 +408,56 @@ TEST_F(ScriptDriverViewTest, ClosingTheViewEndsTheScriptAfterItsCommand) {
 }
 
 TEST(SplitWordsTest, QuotesKeepSpacesAndHashStartsAComment) {
-    std::vector<std::string> tails;
+    std::vector<std::string_view> tails;
     EXPECT_EQ(app::SplitWords(R"(click "Canvas/Win Panel/Next" # go on)", &tails),
               (std::vector<std::string>{"click", "Canvas/Win Panel/Next"}));
     EXPECT_EQ(tails[1], R"("Canvas/Win Panel/Next")");
     EXPECT_EQ(app::SplitWords("pref set Name string a#b"),
               (std::vector<std::string>{"pref", "set", "Name", "string", "a#b"}));
     EXPECT_TRUE(app::SplitWords("   # only a comment").empty());
+}
+
+// Each tail runs from its word to the end of the line, or to a comment, without the spaces
+// before it; a tail is a view into the line.
+TEST(SplitWordsTest, TailsRunToTheCommentOrTheEnd) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> words;
+        std::vector<std::string> tails;
+    };
+    const Case cases[] = {
+        {"pref set Name string hello  world   ",
+         {"pref", "set", "Name", "string", "hello", "world"},
+         {"pref set Name string hello  world", "set Name string hello  world",
+          "Name string hello  world", "string hello  world", "hello  world", "world"}},
+        {"call A B.C one two   # three # four",
+         {"call", "A", "B.C", "one", "two"},
+         {"call A B.C one two", "A B.C one two", "B.C one two", "one two", "two"}},
+        {"\t x  \"y z\"", {"x", "y z"}, {"x  \"y z\"", "\"y z\""}},
+        {"a \"open quote", {"a", "open quote"}, {"a \"open quote", "\"open quote"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string_view> tails;
+        EXPECT_EQ(app::SplitWords(c.line, &tails), c.words) << c.line;
+        EXPECT_EQ(std::vector<std::string>(tails.begin(), tails.end()), c.tails) << c.line;
+        for (std::string_view tail : tails) {
+            EXPECT_GE(tail.data(), c.line.data());
+            EXPECT_LE(tail.data() + tail.size(), c.line.data() + c.line.size());
+        }
+    }
+
+    // A line of many words splits whole.
+    std::string line;
+    for (int i = 0; i < 40000; ++i)
+        line += "w" + std::to_string(i) + " ";
+    line += "# the end";
+    std::vector<std::string_view> tails;
+    const std::vector<std::string> words = app::SplitWords(line, &tails);
+    ASSERT_EQ(words.size(), 40000u);
+    ASSERT_EQ(tails.size(), 40000u);
+    EXPECT_EQ(words.back(), "w39999");
+    EXPECT_EQ(tails.back(), "w39999");
+    EXPECT_EQ(tails.front().size(), line.size() - std::string(" # the end").size());
 }
 
 }  // namespace

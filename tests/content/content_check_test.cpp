@@ -199,7 +199,7 @@ const Broken kBroken[] = {
      [](json& l) {
          Child(Child(l, "Passengers"), "Passenger0")["position"] = {40, 0, 120};
      },
-     "units from the first marker"},
+     "units from marker 'CheckPoint0'"},
     {"UnknownField", Kind::Level, [](json& l) { Component(l, "Level")["roadAnimater"] = ""; },
      "unknown field 'Level.roadAnimater'"},
     {"CarWithoutTrigger", Kind::Car, [](json& c) { Remove(c, "Collider"); },

@@ -172,6 +172,18 @@ TEST_F(PrefabTest, BadInputIsReportedAndNeverCrashes) {
         {"{\"name\": \"A\", \"components\": [{\"type\": \"Widgetish\", \"spawn\": "
          "\"Gone/Thing\"}]}",
          true, "template 'Gone/Thing' not found"},
+        // Faults of the JSON library beyond syntax, and members of the wrong kind.
+        {"{\"name\": \"A\",\n \"components\": [{\"type\": \"Widgetish\", \"count\": 1e999}]}",
+         false, "line 2, column 52 (/components/0/count): number overflow parsing '1e999'"},
+        {"{\"name\": 5}", false, "\"name\" of an object under '' is not a text"},
+        {"{\"name\": \"A\", \"tag\": 5}", false, "\"tag\" of A is not a text"},
+        {"{\"name\": \"A\", \"active\": \"yes\"}", false, "\"active\" of A is not true or false"},
+        {"{\"name\": \"A\", \"rotation\": [0, 0, \"x\", 1]}", false,
+         "'rotation' of A is not [x, y, z] or [x, y, z, w]"},
+        {"{\"name\": \"A\", \"position\": [1e300, 0, 0]}", false,
+         "'position' of A is not [x, y, z]"},
+        {"{\"name\": \"A\", \"children\": [{\"name\": \"B\", \"scale\": -1e300}]}", false,
+         "'scale' of A/B is not [x, y, z]"},
     };
     for (const Case& c : cases) {
         engine::Log::ClearCaptured();
@@ -179,6 +191,48 @@ TEST_F(PrefabTest, BadInputIsReportedAndNeverCrashes) {
         EXPECT_EQ(static_cast<bool>(prefab), c.loads) << c.text;
         EXPECT_TRUE(engine::Log::Contains(c.logged)) << c.text;
         EXPECT_TRUE(engine::Log::Contains("case.json")) << "the message names the file: " << c.text;
+    }
+}
+
+// A number that the field's type cannot hold is a warning naming the field, which keeps its value.
+TEST_F(PrefabTest, NumbersBeyondAFieldsTypeAreReportedAndLeftOut) {
+    struct Case {
+        const char* fields;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {R"("count": 5.0e55)", "value 5e+55 for Root Widgetish.count does not fit"},
+        {R"("count": -5.0e55)", "value -5e+55 for Root Widgetish.count does not fit"},
+        {R"("count": 10000000000)", "value 10000000000 for Root Widgetish.count does not fit"},
+        {R"("count": 18446744073709551615)", "for Root Widgetish.count does not fit"},
+        {R"("mood": 4294967296)", "value 4294967296 for Root Widgetish.mood does not fit"},
+        {R"("offset": [0, 1e300, 0])", "bad value [0,1e+300,0] for Root Widgetish.offset"},
+        {R"("curve": [[0, 0], [1, 1e39]])", "bad value [[0,0],[1,1e+39]] for Root Widgetish.curve"},
+        {R"("tuning": {"speed": 1e300})",
+         "value 1e+300 for Root Widgetish.tuning.speed does not fit"},
+        {R"("tuning": {"steps": [1, 2.5e10]})", "for Root Widgetish.tuning.steps does not fit"},
+        {R"("onFire": [{"target": "", "call": "Widgetish.HitWith", "arg": 1e39}])",
+         "bad argument for event call Widgetish.HitWith of Root Widgetish.onFire"},
+        {R"("onFire": [{"target": "", "call": "Widgetish.HitWith", "arg": 3000000000}])",
+         "bad argument for event call Widgetish.HitWith of Root Widgetish.onFire"},
+    };
+    for (const Case& c : cases) {
+        engine::Log::ClearCaptured();
+        const std::string text =
+            std::string(R"({"name": "Root", "components": [{"type": "Widgetish", )") + c.fields +
+            "}]}";
+        auto prefab = Prefab::Parse(text, "case.json");
+        ASSERT_TRUE(prefab) << text;
+        EXPECT_TRUE(engine::Log::Contains(c.logged)) << text;
+        EXPECT_TRUE(engine::Log::Contains("case.json: ")) << text;
+        const auto* w = prefab->root().GetComponent<Widgetish>();
+        EXPECT_EQ(w->count, 0) << text;
+        EXPECT_EQ(w->mood, Mood::Calm) << text;
+        EXPECT_EQ(w->offset, glm::vec3(0.f)) << text;
+        EXPECT_FLOAT_EQ(w->tuning.speed, 1.f) << text;
+        EXPECT_TRUE(w->onFire.calls.empty() ||
+                    std::holds_alternative<std::monostate>(w->onFire.calls[0].arg))
+            << text;
     }
 }
 
@@ -237,6 +291,34 @@ TEST_F(PrefabTest, SceneLoadReplacesTheSceneAndKeepsPersistentObjects) {
     EXPECT_TRUE(engine::Log::Contains("build index 5"));
     EXPECT_FALSE(world.LoadSceneNow("Missing"));
     EXPECT_EQ(world.activeScene().name(), "Game") << "a failed load leaves the scene as it was";
+
+    // A number beyond double range fails the load with a line naming the file and the place.
+    Write("Scenes/Broken.json",
+          "{\"objects\": [{\"name\": \"Level\", \"position\": [1e999, 0, 0]}]}");
+    engine::Log::ClearCaptured();
+    EXPECT_FALSE(world.LoadSceneNow("Broken"));
+    EXPECT_TRUE(
+        engine::Log::Contains("Broken.json at line 1, column 49 (/objects/0/position/0): "
+                              "number overflow parsing '1e999'"));
+    EXPECT_EQ(world.activeScene().name(), "Game");
+}
+
+TEST_F(PrefabTest, ADamagedBuildListNamesTheFileAndThePlace) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"scenes": ["Splash", 1e999]})", "(/scenes/1): number overflow parsing '1e999'"},
+        {R"({"scenes": ["Splash", 2]})", "(/scenes/1): not a scene name"},
+        {R"({"scenes": "Splash"})", ": \"scenes\" is not a list"},
+        {R"(["Splash"])", ": \"scenes\" is not a list"},
+    };
+    for (const auto& [text, logged] : cases) {
+        Write("Scenes/build_list.json", text);
+        engine::Log::ClearCaptured();
+        EXPECT_FALSE(world.LoadBuildList()) << text;
+        EXPECT_TRUE(engine::Log::Contains("Malformed build list " +
+                                          (assets.path() / "Scenes/build_list.json").string()))
+            << text;
+        EXPECT_TRUE(engine::Log::Contains(logged)) << text;
+    }
 }
 
 }  // namespace

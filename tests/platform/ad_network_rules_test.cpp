@@ -56,6 +56,12 @@ TEST_F(AdNetworkRulesTest, BadInputIsLoggedAndFallsBackToSafeValues) {
          FillRule{0.8, 1.0, 2.0, 3, "No fill."}},
         {"unit that is not an object", R"({ "units": { "u": 5 } })", "not an object; ignored",
          FillRule{}},
+        {"number beyond double", R"({ "units": { "u": { "fillRate": 1e999 } } })",
+         "Ad network rules test: not a JSON object (damaged at line 1, column 37 "
+         "(/units/u/fillRate): number overflow parsing '1e999'); using the default fill rules",
+         FillRule{}},
+        {"error code past 32 bits", R"({ "units": { "u": { "errorCode": 10000000000 } } })",
+         "\"errorCode\" is not a 32-bit integer; keeping 3", FillRule{}},
     };
     for (const Case& c : cases) {
         engine::Log::ClearCaptured();
@@ -65,6 +71,7 @@ TEST_F(AdNetworkRulesTest, BadInputIsLoggedAndFallsBackToSafeValues) {
         EXPECT_EQ(rule.fillRate, c.expected.fillRate) << c.name;
         EXPECT_EQ(rule.latencyMin, c.expected.latencyMin) << c.name;
         EXPECT_EQ(rule.latencyMax, c.expected.latencyMax) << c.name;
+        EXPECT_EQ(rule.errorCode, c.expected.errorCode) << c.name;
         EXPECT_EQ(rule.errorMessage, c.expected.errorMessage) << c.name;
     }
 }

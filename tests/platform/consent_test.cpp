@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/fault_file_system.h"
 #include "platform/ad_network_fixture.h"
 #include "platform/consent_form.h"
 #include "platform/consent_information.h"
@@ -131,6 +132,56 @@ TEST_F(ConsentTest, TheChoiceIsKeptOnTheDeviceUntilTheConsentIsReset) {
         ConsentInformation::Reset();
         Update();
         EXPECT_EQ(ConsentInformation::GetConsentStatus(), ConsentStatus::Required);
+    }
+}
+
+// The answer reaches the device whole or not at all: a full disk or a kill at any step of the save
+// leaves no empty or partial file (which would be reported as unreadable), and no temporary file
+// beside it; once the new file is in place, the answer counts.
+TEST_F(ConsentTest, AFailedOrInterruptedSaveOfTheAnswerLeavesNoDamagedChoice) {
+    struct Case {
+        const char* name;
+        void (*arrange)(test::FaultFileSystem&);
+        bool answerKept;
+    };
+    const std::vector<Case> cases = {
+        {"no fault", [](test::FaultFileSystem&) {}, true},
+        {"full disk", [](test::FaultFileSystem& f) { f.failWrite = 1; }, false},
+        {"rename fails", [](test::FaultFileSystem& f) { f.failRename = 1; }, false},
+        {"killed while writing", [](test::FaultFileSystem& f) { f.crashAtChange = 1; }, false},
+        {"killed before the rename", [](test::FaultFileSystem& f) { f.crashBeforeRename = 1; },
+         false},
+        {"killed at the folder flush", [](test::FaultFileSystem& f) { f.crashAtChange = 3; }, true},
+    };
+    const std::filesystem::path choice = folder_ / ConsentSimulator::ChoiceFileName;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(choice);
+        network().Reset();
+        test::FaultFileSystem files;
+        c.arrange(files);
+        consent().SetFileSystem(files);
+        consent().SetRegion(ConsentSimulator::Region::Eea);
+        Update();
+        Completion form;
+        ConsentForm::LoadAndShowConsentFormIfRequired(form.Callback());
+        RunFor(1.0);
+        ASSERT_TRUE(consent().formShowing());
+        ASSERT_TRUE(consent().Answer(false));
+        EXPECT_EQ(files.writes, 1) << "saved through the file layer";
+
+        // The next launch, on the real disk.
+        engine::Log::ClearCaptured();
+        network().Reset();
+        consent().SetRegion(ConsentSimulator::Region::Eea);
+        Update();
+        EXPECT_EQ(ConsentInformation::GetConsentStatus(),
+                  c.answerKept ? ConsentStatus::Obtained : ConsentStatus::Required);
+        EXPECT_FALSE(engine::Log::Contains("unreadable"));
+        EXPECT_EQ(std::filesystem::exists(choice), c.answerKept);
+        if (!files.crashed) {
+            EXPECT_FALSE(std::filesystem::exists(folder_ / "consent_choice.txt.tmp"));
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/app.h"
+#include "engine/fault_file_system.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/net/http.h"
@@ -38,8 +39,9 @@ class RemoteConfigClientTest : public ::testing::Test {
         engine::MainThread::Clear();
     }
 
-    std::unique_ptr<RemoteConfigClient> NewClient(const std::string& source) {
-        auto client = std::make_unique<RemoteConfigClient>(data_.path());
+    std::unique_ptr<RemoteConfigClient> NewClient(
+        const std::string& source, engine::FileSystem& files = engine::FileSystem::Default()) {
+        auto client = std::make_unique<RemoteConfigClient>(data_.path(), files);
         client->SetSource(source);
         return client;
     }
@@ -105,6 +107,9 @@ TEST_F(RemoteConfigClientTest, BadSourcesFailAndKeepTheActiveValues) {
         {"missing file", std::nullopt, "", false, "Cannot open"},
         {"not json", "banner=0", "", false, "not valid JSON"},
         {"truncated", R"({"banner": 0)", "", false, "not valid JSON"},
+        {"number beyond double", R"({"banner": 1e999})", "", false,
+         "bad.json: the document is not valid JSON at line 1, column 16 (/banner): number "
+         "overflow parsing '1e999'"},
         {"array", "[1, 2]", "", false, "not a JSON object"},
         {"nested object", R"({"banner": {"x": 1}})", "", false, "\"banner\" is not a string"},
         {"null value", R"({"banner": null})", "", false, "\"banner\" is not a string"},
@@ -173,16 +178,58 @@ TEST_F(RemoteConfigClientTest, ActivatedValuesSurviveANewClient) {
     EXPECT_FALSE(std::filesystem::exists(data_ / "remote_config.json.tmp"));
 }
 
+// A store that cannot be written keeps the values activated before, and nothing of the failed
+// attempt stays in the data folder.
+TEST_F(RemoteConfigClientTest, AFailedStoreKeepsTheEarlierValuesAndLeavesNoTemporaryFile) {
+    struct Case {
+        const char* name;
+        void (*arrange)(test::FaultFileSystem&);
+    };
+    const Case cases[] = {
+        {"full disk", [](test::FaultFileSystem& f) { f.failWrite = 1; }},
+        {"rename fails", [](test::FaultFileSystem& f) { f.failRename = 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(source_, R"({"banner": 1})");
+        {
+            auto client = NewClient(source_.string());
+            ASSERT_FALSE(Fetch(*client).isFaulted);
+            Activate(*client);
+        }
+        WriteFile(source_, R"({"banner": 0})");
+        test::FaultFileSystem files;
+        c.arrange(files);
+        engine::Log::ClearCaptured();
+        {
+            auto client = NewClient(source_.string(), files);
+            ASSERT_FALSE(Fetch(*client).isFaulted);
+            ASSERT_TRUE(Activate(*client));
+            EXPECT_EQ(client->GetValue("banner").LongValue(), 0) << "active in this run";
+        }
+        EXPECT_EQ(files.writes, 1);
+        EXPECT_TRUE(engine::Log::Contains("Remote config: cannot store the activated values: "));
+        EXPECT_FALSE(std::filesystem::exists(data_ / "remote_config.json.tmp"));
+        EXPECT_EQ(NewClient(source_.string())->GetValue("banner").LongValue(), 1);
+    }
+}
+
 TEST_F(RemoteConfigClientTest, DamagedStoreIsReportedAndSetAside) {
     const auto store = data_ / std::string(RemoteConfigClient::StoreFileName);
-    for (const char* damaged :
-         {"{\"values\": {\"banner\": \"1\"", "[]", "{\"values\": {\"a\": 1}}"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"{\"values\": {\"banner\": \"1\"", "at line 1, column 26 (/values/banner): syntax error"},
+        {"[]", "at the document: not an object with \"values\""},
+        {"{\"values\": {\"a\": 1}}", "at /values/a: not a string"},
+        {"{\"values\": {\"a\": 1e999}}", "at line 1, column 22 (/values/a): number overflow"},
+    };
+    for (const auto& [damaged, place] : cases) {
         SCOPED_TRACE(damaged);
         WriteFile(store, damaged);
         engine::Log::ClearCaptured();
         auto client = NewClient(source_.string());
         EXPECT_TRUE(client->Keys().empty());
         EXPECT_TRUE(engine::Log::Contains("are damaged; starting without them"));
+        EXPECT_TRUE(engine::Log::Contains(place));
         EXPECT_FALSE(std::filesystem::exists(store));
         EXPECT_EQ(ReadFile(data_ / "remote_config.json.damaged"), damaged);
     }

@@ -111,7 +111,11 @@ async function main() {
     await check('a second launch with the same profile starts on level 2 with the cash kept', () =>
       visit(profile, url, async ({ page, cdp }) => {
         await closeStartupAd(page, cdp);
-        const s = await until(page, 'level 2', (x) => Object.values(x.labels).some((t) => /Level 2\b/.test(t)), 20);
+        const s = await until(page, 'level 2', (x) => Object.values(x.labels).some((t) => /Level 2\b/.test(t)), 20)
+          .catch(async (e) => {
+            const x = await state(page);
+            throw new Error(`${e.message}: prefs ${JSON.stringify(x.prefs)}`);
+          });
         expect(s.prefs.Cash === cash, `cash ${s.prefs.Cash}, was ${cash}`);
       }));
 

@@ -359,13 +359,16 @@ std::vector<Fault> ContentCheck::CheckLevel(std::string_view path,
         if (!first.GetComponent<game::Passenger>())
             report.Add("the first passenger figure " + Quoted(first, *level) +
                        " carries no Passenger");
-        if (!markers.empty()) {
-            const float d = glm::distance(first.transform().position(),
-                                          markers.front().object->transform().position());
+        // Each figure that boards wakes the next, so the k-th waits by the k-th marker.
+        const auto& figures = passengers->children();
+        for (size_t k = 0; k < figures.size() && k < markers.size(); ++k) {
+            if (!figures[k]->GetComponent<game::Passenger>()) break;
+            const float d = glm::distance(figures[k]->transform().position(),
+                                          markers[k].object->transform().position());
             if (d > rules_.maxPassengerDistance)
-                report.Add("the first passenger figure is " + Num(d) +
-                           " units from the first marker (at most " +
-                           Num(rules_.maxPassengerDistance) + ")");
+                report.Add("passenger figure " + Quoted(*figures[k], *level) + " is " + Num(d) +
+                           " units from marker " + Quoted(*markers[k].object, *level) +
+                           " (at most " + Num(rules_.maxPassengerDistance) + ")");
         }
     }
 

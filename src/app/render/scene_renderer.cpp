@@ -86,6 +86,44 @@ void main() {
 }
 )";
 
+// The sky: a screen-filling triangle whose pixels look up their view ray, from the fog colour at
+// the horizon (where the fogged ground meets it) to the zenith colour overhead.
+const char* kSkyVertex = R"(
+layout(location = 0) in vec2 aPosition;
+out vec2 vNdc;
+void main() {
+    vNdc = aPosition;
+    gl_Position = vec4(aPosition, 0.9999, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+out vec4 oColor;
+void main() {
+    vec4 nearPoint = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 ray = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    float up = clamp(ray.y, 0.0, 1.0);
+    oColor = vec4(mix(uHorizon, uZenith, pow(up, 0.6)), 1.0);
+}
+)";
+
+// Overhead the sky is this much deeper than the camera's clear (and fog) colour.
+constexpr glm::vec3 kZenithScale{0.55f, 0.72f, 0.95f};
+// Frames a mesh must keep still before it joins the still buffer, and the fewest frames between
+// two builds of it that only add meshes.
+constexpr int kStillAfterFrames = 30;
+constexpr int kStillRebuildPause = 60;
+// Still boxes at least this tall cast a ground shadow (bodies of buildings, posts, trunks; not
+// windows or paint), laid this high: over the road, under the painted markings.
+constexpr float kCasterMinHeight = 2.f;
+constexpr float kGroundShadowHeight = 0.09f;
+constexpr glm::vec4 kGroundShadowColor{0.05f, 0.07f, 0.15f, 0.32f};
+
 struct LightSetup {
     glm::vec3 direction = glm::normalize(glm::vec3(0.3f, -1.f, 0.5f));
     glm::vec3 color{1.f, 0.96f, 0.88f};
@@ -104,14 +142,15 @@ LightSetup LightOf(const engine::RenderSystem& render) {
 }
 
 constexpr glm::vec4 kShadowColor{0.f, 0.f, 0.f, 0.45f};
-constexpr float kShadowLift = 0.03f;  // above the road paint
+constexpr float kShadowLift = 0.1f;  // above the road, under its painted markings
 constexpr float kShadowMargin = 1.15f;
 
 }  // namespace
 
 bool SceneRenderer::Init() {
     return lit_.Build("lit", kLitVertex, kLitFragment) &&
-           sprite_.Build("sprite", kSpriteVertex, kSpriteFragment);
+           sprite_.Build("sprite", kSpriteVertex, kSpriteFragment) &&
+           sky_.Build("sky", kSkyVertex, kSkyFragment);
 }
 
 bool SceneRenderer::CastsBlobShadow(const engine::GameObject& object) {
@@ -119,27 +158,146 @@ bool SceneRenderer::CastsBlobShadow(const engine::GameObject& object) {
     return animator && animator->isActiveAndEnabled();
 }
 
-void SceneRenderer::CollectMeshes(engine::World& world) {
-    // Solid shapes first, then the road and lane ribbons, then the ground planes: what lies on
-    // top is drawn before what it hides, so the depth test spares the shading of hidden ground.
+void SceneRenderer::AppendMesh(std::vector<MeshVertex>& out, const engine::MeshRenderer& mesh) {
+    if (mesh.shape == engine::MeshRenderer::Shape::Ribbon) {
+        if (mesh.BuildRibbon(ribbon_)) mesh_builder::AppendRibbon(out, ribbon_, mesh);
+    } else {
+        mesh_builder::AppendShape(out, mesh.shape, mesh.transform().localToWorldMatrix(), mesh.size,
+                                  mesh.color);
+    }
+}
+
+namespace {
+
+// Solid shapes first, then the road and lane ribbons, then the ground planes: what lies on top is
+// drawn before what it hides, so the depth test spares the shading of hidden ground.
+int Layer(const engine::MeshRenderer& mesh) {
     using Shape = engine::MeshRenderer::Shape;
+    return mesh.shape == Shape::Plane ? 2 : mesh.shape == Shape::Ribbon ? 1 : 0;
+}
+
+bool RidesASpline(const engine::GameObject& object) {
+    for (const engine::GameObject* o = &object; o; o = o->parent())
+        if (o->GetComponent<engine::SplineAnimator>()) return true;
+    return false;
+}
+
+// The outline of a box's shadow on the ground plane: its corners moved along the light down to
+// `height`, wrapped in their convex hull, as a fan of flat sprite triangles.
+void AppendGroundShadow(std::vector<SpriteVertex>& out, const glm::mat4& model,
+                        const glm::vec3& size, const glm::vec3& light) {
+    if (light.y > -0.05f) return;  // a sun at the horizon casts nothing useful
+    std::vector<glm::vec2> points;
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 c((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                          (corner & 4) ? 0.5f : -0.5f);
+        const glm::vec3 p(model * glm::vec4(c * size, 1.f));
+        const float along = (p.y - kGroundShadowHeight) / -light.y;
+        const glm::vec3 g = p + light * std::max(along, 0.f);
+        points.emplace_back(g.x, g.z);
+    }
+    std::sort(points.begin(), points.end(), [](const glm::vec2& a, const glm::vec2& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    auto cross = [](const glm::vec2& o, const glm::vec2& a, const glm::vec2& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<glm::vec2> hull;
+    for (int pass = 0; pass < 2; ++pass) {
+        const size_t start = hull.size();
+        for (const glm::vec2& p : points) {
+            while (hull.size() >= start + 2 && cross(hull[hull.size() - 2], hull.back(), p) <= 0)
+                hull.pop_back();
+            hull.push_back(p);
+        }
+        hull.pop_back();
+        std::reverse(points.begin(), points.end());
+    }
+    for (size_t i = 1; i + 1 < hull.size(); ++i) {
+        for (const glm::vec2& p : {hull[0], hull[i], hull[i + 1]})
+            out.push_back({{p.x, kGroundShadowHeight, p.y}, {0.f, 0.f}, kGroundShadowColor});
+    }
+}
+
+}  // namespace
+
+void SceneRenderer::CollectMeshes(engine::World& world, const glm::vec3& lightDirection) {
     const auto& meshes = world.GetSystem<engine::RenderSystem>().meshes();
+    // Which meshes have kept still, which moved, and whether the still buffer still holds what
+    // it should.
+    seen_.clear();
+    bool stillStale = false, stillGrows = false;
+    size_t stillSeen = 0;
+    for (const engine::MeshRenderer* mesh : meshes) {
+        const glm::mat4& matrix = mesh->transform().localToWorldMatrix();
+        const void* spline = mesh->spline.get();
+        const int shape = static_cast<int>(mesh->shape);
+        auto known = tracked_.find(mesh);
+        Tracked t;
+        if (known != tracked_.end() && known->second.matrix == matrix &&
+            known->second.color == mesh->color && known->second.size == mesh->size &&
+            known->second.shape == shape && known->second.spline == spline) {
+            t = known->second;
+            ++t.stillFrames;
+        } else {
+            if (known != tracked_.end() && known->second.inStill) stillStale = true;
+            t.matrix = matrix;
+            t.color = mesh->color;
+            t.size = mesh->size;
+            t.shape = shape;
+            t.spline = spline;
+            t.rides =
+                known != tracked_.end() ? known->second.rides : RidesASpline(mesh->gameObject());
+        }
+        if (t.inStill) ++stillSeen;
+        if (!t.inStill && !t.rides && t.stillFrames >= kStillAfterFrames) stillGrows = true;
+        seen_.emplace(mesh, t);
+    }
+    // A still mesh that was switched off or destroyed is no longer in the list.
+    size_t stillKnown = 0;
+    for (const auto& [mesh, t] : tracked_)
+        stillKnown += t.inStill ? 1 : 0;
+    if (stillSeen != stillKnown) stillStale = true;
+    tracked_.swap(seen_);
+    ++framesSinceStillBuild_;
+    if (stillStale || (stillGrows && framesSinceStillBuild_ >= kStillRebuildPause))
+        BuildStill(meshes, lightDirection);
+
     for (int pass = 0; pass < 3; ++pass) {
         for (const engine::MeshRenderer* mesh : meshes) {
-            const int layer = mesh->shape == Shape::Plane    ? 2
-                              : mesh->shape == Shape::Ribbon ? 1
-                                                             : 0;
-            if (layer != pass) continue;
-            if (mesh->shape == Shape::Ribbon) {
-                if (mesh->BuildRibbon(ribbon_))
-                    mesh_builder::AppendRibbon(litVertices_, ribbon_, *mesh);
-            } else {
-                mesh_builder::AppendShape(litVertices_, mesh->shape,
-                                          mesh->transform().localToWorldMatrix(), mesh->size,
-                                          mesh->color);
-            }
+            if (Layer(*mesh) != pass || tracked_[mesh].inStill) continue;
+            AppendMesh(litVertices_, *mesh);
         }
     }
+}
+
+void SceneRenderer::BuildStill(const std::vector<engine::MeshRenderer*>& meshes,
+                               const glm::vec3& lightDirection) {
+    framesSinceStillBuild_ = 0;
+    std::vector<MeshVertex> vertices;
+    std::vector<SpriteVertex> shadows;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const engine::MeshRenderer* mesh : meshes) {
+            Tracked& t = tracked_[mesh];
+            t.inStill = !t.rides && t.stillFrames >= kStillAfterFrames;
+            if (Layer(*mesh) != pass || !t.inStill) continue;
+            AppendMesh(vertices, *mesh);
+            const glm::mat4& m = mesh->transform().localToWorldMatrix();
+            if (mesh->shape == engine::MeshRenderer::Shape::Box &&
+                mesh->size.y * glm::length(glm::vec3(m[1])) >= kCasterMinHeight)
+                AppendGroundShadow(shadows, m, mesh->size, lightDirection);
+        }
+    }
+    stillShadowBuffer_.Upload(shadows.data(), shadows.size() * sizeof(SpriteVertex));
+    StreamBuffer::Attribute(0, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, position));
+    StreamBuffer::Attribute(1, 2, sizeof(SpriteVertex), offsetof(SpriteVertex, uv));
+    StreamBuffer::Attribute(2, 4, sizeof(SpriteVertex), offsetof(SpriteVertex, color));
+    stillShadowVertexCount_ = shadows.size();
+    stillBuffer_.Upload(vertices.data(), vertices.size() * sizeof(MeshVertex));
+    StreamBuffer::Attribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
+    StreamBuffer::Attribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
+    StreamBuffer::Attribute(2, 4, sizeof(MeshVertex), offsetof(MeshVertex, color));
+    stillVertexCount_ = vertices.size();
 }
 
 void SceneRenderer::CollectShadows(engine::World& world) {
@@ -185,9 +343,8 @@ void SceneRenderer::CollectShadows(engine::World& world) {
 
 void SceneRenderer::CollectParticles(engine::World& world, const glm::vec3& right,
                                      const glm::vec3& up) {
-    const auto* effects = world.FindSystem<engine::EffectsSystem>();
-    if (!effects) return;
-    for (const engine::ParticleEffect* effect : effects->particleEffects()) {
+    for (const engine::ParticleEffect* effect :
+         world.GetSystem<engine::EffectsSystem>().particleEffects()) {
         for (const engine::Particle& p : effect->particles()) {
             const float half = p.size * 0.5f;
             mesh_builder::AppendSprite(spriteVertices_, p.position, right * half, up * half,
@@ -215,9 +372,10 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
     const glm::vec3 fogColor(camera->fogColor);
     const float fogDensity = std::max(camera->fogDensity, 0.f);
 
+    const LightSetup light = LightOf(render);
     litVertices_.clear();
     spriteVertices_.clear();
-    CollectMeshes(world);
+    CollectMeshes(world, light.direction);
     CollectShadows(world);
     CollectParticles(world, camera->transform().right(), camera->transform().up());
 
@@ -227,7 +385,6 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 
-    const LightSetup light = LightOf(render);
     glUseProgram(lit_.id());
     glUniformMatrix4fv(lit_.Uniform("uViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(viewProjection));
@@ -242,8 +399,25 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
     StreamBuffer::Attribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
     StreamBuffer::Attribute(2, 4, sizeof(MeshVertex), offsetof(MeshVertex, color));
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(litVertices_.size()));
+    if (stillVertexCount_ > 0) {
+        glBindVertexArray(stillBuffer_.vao());
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stillVertexCount_));
+    }
 
-    if (!spriteVertices_.empty()) {
+    // The sky last among the solids, at the far plane, where nothing else was drawn.
+    const glm::vec2 corners[3] = {{-1.f, -1.f}, {3.f, -1.f}, {-1.f, 3.f}};
+    glUseProgram(sky_.id());
+    const glm::mat4 inverse = glm::inverse(viewProjection);
+    glUniformMatrix4fv(sky_.Uniform("uInverseViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(inverse));
+    glUniform3fv(sky_.Uniform("uHorizon"), 1, glm::value_ptr(fogColor));
+    const glm::vec3 zenith = glm::vec3(clear) * kZenithScale;
+    glUniform3fv(sky_.Uniform("uZenith"), 1, glm::value_ptr(zenith));
+    skyBuffer_.Upload(corners, sizeof corners);
+    StreamBuffer::Attribute(0, 2, sizeof(glm::vec2), 0);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    if (!spriteVertices_.empty() || stillShadowVertexCount_ > 0) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -253,11 +427,21 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
         glUniform3fv(sprite_.Uniform("uEye"), 1, glm::value_ptr(eye));
         glUniform3fv(sprite_.Uniform("uFogColor"), 1, glm::value_ptr(fogColor));
         glUniform1f(sprite_.Uniform("uFogDensity"), fogDensity);
+        // Shadows lie a few centimetres over what they darken: pulled towards the eye in the
+        // depth test, so a coarse depth buffer (16 bits in some software GL set-ups) keeps
+        // them on top far off too.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-2.f, -64.f);
+        if (stillShadowVertexCount_ > 0) {
+            glBindVertexArray(stillShadowBuffer_.vao());
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stillShadowVertexCount_));
+        }
         spriteBuffer_.Upload(spriteVertices_.data(), spriteVertices_.size() * sizeof(SpriteVertex));
         StreamBuffer::Attribute(0, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, position));
         StreamBuffer::Attribute(1, 2, sizeof(SpriteVertex), offsetof(SpriteVertex, uv));
         StreamBuffer::Attribute(2, 4, sizeof(SpriteVertex), offsetof(SpriteVertex, color));
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(spriteVertices_.size()));
+        glDisable(GL_POLYGON_OFFSET_FILL);
         glDepthMask(GL_TRUE);
     }
     glDisable(GL_DEPTH_TEST);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/glm.hpp>
+#include <unordered_map>
 #include <vector>
 
 #include "app/render/gl_program.h"
@@ -7,15 +9,23 @@
 
 namespace engine {
 class GameObject;
+class MeshRenderer;
 class World;
 }  // namespace engine
 
 namespace app {
 
-// Draws the world's 3D content from the engine's render-facing data: the main camera's view of
-// every enabled mesh renderer, lit by the first light with distance fog, then blob shadows
-// under the cars and particle effects as billboards. Everything is rebuilt on the CPU each
-// frame into two streamed buffers (lit and blended), two draw calls.
+// Draws the world's 3D content from the engine's render-facing data: a sky that fades from the
+// fog colour at the horizon to a deeper blue overhead, the main camera's view of every enabled
+// mesh renderer, lit by the first light with distance fog, then blob shadows under the cars and
+// particle effects as billboards. A mesh that has kept still for a while (a level's city, road
+// and markings) goes into a buffer that is built once and drawn as it is; what moves, and what
+// rides on a spline animator, is rebuilt on the CPU each frame into streamed buffers. A still
+// mesh that moves, changes or goes away has the still buffer built again.
+//
+// Shadows, in place of a shadow map (a second pass over the whole city that software GL cannot
+// afford at 60 frames a second): every tall still box casts its outline along the light onto
+// the ground, built with the still buffer, and what rides a spline keeps its soft blob.
 class SceneRenderer {
   public:
     // False after an error line when the shaders do not build.
@@ -28,12 +38,36 @@ class SceneRenderer {
     static bool CastsBlobShadow(const engine::GameObject& object);
 
   private:
-    void CollectMeshes(engine::World& world);
+    // What the still buffer knows of a mesh: where it was drawn, and for how many frames it has
+    // stayed there.
+    struct Tracked {
+        glm::mat4 matrix{1.f};
+        glm::vec4 color{0.f};
+        glm::vec3 size{0.f};
+        int shape = 0;
+        const void* spline = nullptr;
+        bool rides = false;  // under a spline animator: never still
+        int stillFrames = 0;
+        bool inStill = false;
+    };
+
+    void CollectMeshes(engine::World& world, const glm::vec3& lightDirection);
+    void BuildStill(const std::vector<engine::MeshRenderer*>& meshes,
+                    const glm::vec3& lightDirection);
+    void AppendMesh(std::vector<MeshVertex>& out, const engine::MeshRenderer& mesh);
     void CollectShadows(engine::World& world);
     void CollectParticles(engine::World& world, const glm::vec3& right, const glm::vec3& up);
 
     GlProgram lit_;
     GlProgram sprite_;
+    GlProgram sky_;
+    StreamBuffer skyBuffer_;
+    StreamBuffer stillBuffer_;
+    size_t stillVertexCount_ = 0;
+    StreamBuffer stillShadowBuffer_;
+    size_t stillShadowVertexCount_ = 0;
+    std::unordered_map<const engine::MeshRenderer*, Tracked> tracked_, seen_;
+    int framesSinceStillBuild_ = 0;
     StreamBuffer litBuffer_;
     StreamBuffer spriteBuffer_;
     std::vector<MeshVertex> litVertices_;

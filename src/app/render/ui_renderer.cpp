@@ -87,9 +87,7 @@ const UiRenderer::Texture& UiRenderer::TextureFor(const std::string& path) {
 }
 
 void UiRenderer::DrawWidgets(engine::World& world) {
-    auto* ui = world.FindSystem<engine::UISystem>();
-    if (!ui) return;
-    for (const engine::Canvas* canvas : ui->CanvasesInDrawOrder()) {
+    for (const engine::Canvas* canvas : world.GetSystem<engine::UISystem>().CanvasesInDrawOrder()) {
         DrawObject(canvas->gameObject(), engine::RectTransform::RootFrame(*canvas));
     }
 }

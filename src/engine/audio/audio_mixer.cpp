@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/file_system.h"
+#include "engine/json_text.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -12,6 +13,18 @@ namespace {
 
 float ClampDecibels(float decibels) {
     return std::clamp(decibels, AudioMixer::kMinDecibels, AudioMixer::kMaxDecibels);
+}
+
+// A level in decibels within the mixer's range; 0 dB, after an error line, for what is no number.
+// Numbers beyond a float are clamped like any other level out of range.
+float Decibels(const nlohmann::json& value, const std::string& what) {
+    if (!value.is_number()) {
+        Log::Error(what + "' is not a number; 0 dB is used");
+        return 0.f;
+    }
+    const double decibels = value.get<double>();
+    return static_cast<float>(
+        std::clamp<double>(decibels, AudioMixer::kMinDecibels, AudioMixer::kMaxDecibels));
 }
 
 // A text member, or "" when it is absent or not a text.
@@ -36,8 +49,14 @@ std::shared_ptr<AudioMixer> AudioMixer::LoadFromFile(const std::filesystem::path
 
 std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, const std::string& label) {
     const std::string where = "Audio mixer '" + label + "'";
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::string error;
+    const std::optional<nlohmann::json> parsed = ParseJson(text, error);
+    if (!parsed) {
+        Log::Error(where + " is not a JSON object: damaged at " + error);
+        return nullptr;
+    }
+    const nlohmann::json& doc = *parsed;
+    if (!doc.is_object()) {
         Log::Error(where + " is not a JSON object");
         return nullptr;
     }
@@ -50,11 +69,7 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, const std::
     mixer->name_ = label;
     if (auto params = doc.find("parameters"); params != doc.end() && params->is_object()) {
         for (const auto& [name, value] : params->items()) {
-            if (!value.is_number()) {
-                Log::Error(where + ": parameter '" + name + "' is not a number; 0 dB is used");
-            }
-            mixer->parameters_.push_back(
-                {name, value.is_number() ? ClampDecibels(value.get<float>()) : 0.f});
+            mixer->parameters_.push_back({name, Decibels(value, where + ": parameter '" + name)});
         }
     }
     for (const nlohmann::json& g : *groups) {
@@ -73,7 +88,7 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(std::string_view text, const std::
             }
         }
         if (auto v = g.find("volume"); v != g.end() && v->is_number()) {
-            group.volume = ClampDecibels(v->get<float>());
+            group.volume = Decibels(*v, where + ": volume of group '" + name);
         }
         if (const std::string param = Text(g, "volumeParameter"); !param.empty()) {
             group.parameter = mixer->FindParameter(param);

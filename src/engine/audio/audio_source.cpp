@@ -90,6 +90,8 @@ double AudioSource::time() const {
 
 float AudioSource::gain() const {
     if (mute) return 0.f;
+    if (World* world = World::CurrentOrNull(); world && world->GetSystem<AudioSystem>().muted())
+        return 0.f;
     float g = std::isnan(volume) ? 0.f : std::clamp(volume, 0.f, 1.f);
     if (const AudioMixer* mixer = output.get()) {
         const int group = output.GroupIn(*mixer);

@@ -29,7 +29,8 @@ class AudioSource : public Component {
     bool isPlaying() const;
     // Seconds into the clip.
     double time() const;
-    // What the listener gets: volume, mute and the output group's gain through its parents.
+    // What the listener gets: volume, mute, the world's mute and the output group's gain
+    // through its parents.
     float gain() const;
     AudioVoice voice() const;
 

@@ -31,7 +31,7 @@ AudioMixer* AudioSystem::Mixer(std::string_view path) {
     return it->second.get();
 }
 
-void AudioSystem::Render() {
+void AudioSystem::SubmitVoices() {
     voices_.clear();
     for (AudioSource* source : sources_.items()) {
         if (source->isPlaying()) voices_.push_back(source->voice());

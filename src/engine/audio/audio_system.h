@@ -9,7 +9,6 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/enabled_list.h"
-#include "engine/system.h"
 
 namespace engine {
 
@@ -19,10 +18,10 @@ class HeadlessAudioBackend;
 
 // The world's sound: its enabled sources, its instances of mixer assets and the backend that the
 // playing voices go to each frame. Headless until a front-end sets a device backend.
-class AudioSystem : public System {
+class AudioSystem {
   public:
     AudioSystem();
-    ~AudioSystem() override;
+    ~AudioSystem();
 
     void SetBackend(std::unique_ptr<AudioBackend> backend);
     AudioBackend& backend() { return *backend_; }
@@ -36,8 +35,16 @@ class AudioSystem : public System {
     // Enabled sources on active objects, in the order they were enabled.
     const std::vector<AudioSource*>& sources() const { return sources_.items(); }
 
-    // Hands the frame's voices to the backend.
-    void Render() override;
+    // Silences every source, those enabled meanwhile too, until the matching Unmute, leaving each
+    // source's volume as it was designed. Mutes nest.
+    void Mute() { ++mutes_; }
+    void Unmute() {
+        if (mutes_ > 0) --mutes_;
+    }
+    bool muted() const { return mutes_ > 0; }
+
+    // After LateUpdate: hands the frame's voices to the backend.
+    void SubmitVoices();
 
     // Called by AudioSource.
     void Add(AudioSource& source) { sources_.Add(source); }
@@ -50,6 +57,7 @@ class AudioSystem : public System {
     EnabledList<AudioSource> sources_;
     std::vector<AudioVoice> voices_;
     uint64_t lastVoiceId_ = 0;
+    int mutes_ = 0;
 };
 
 }  // namespace engine

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "engine/enabled_list.h"
-#include "engine/system.h"
 
 namespace engine {
 
@@ -12,9 +11,9 @@ class ParticleEffect;
 
 // Advances the world's enabled particle effects and animation controllers once per frame, in
 // game time, after routines. The renderer reads the lists.
-class EffectsSystem : public System {
+class EffectsSystem {
   public:
-    void Animate() override;
+    void Animate();
 
     const std::vector<ParticleEffect*>& particleEffects() const { return particles_.items(); }
     const std::vector<AnimationController*>& animationControllers() const {

@@ -40,7 +40,7 @@ class BroadPhase {
         bool wanted;
     };
 
-    glm::ivec3 CellOf(const glm::vec3& p) const;
+    [[gnu::always_inline]] inline glm::ivec3 CellOf(const glm::vec3& p) const;
 
     float cellSize_ = 1.f;
     glm::vec3 inverseCell_{1.f};  // 0 along an axis that keeps a single layer

@@ -16,14 +16,15 @@ bool Finite(const Bounds& b) {
     return std::isfinite(span.x) && std::isfinite(span.y) && std::isfinite(span.z);
 }
 
-// Bits of a 10-bit cell coordinate spread three apart, for a Morton key.
-uint32_t Spread(uint32_t v) {
-    v &= 0x3ff;
-    v = (v | v << 16) & 0x30000ff;
-    v = (v | v << 8) & 0x300f00f;
-    v = (v | v << 4) & 0x30c30c3;
-    v = (v | v << 2) & 0x9249249;
-    return v;
+// Volumes ahead of the one being read whose memory is fetched meanwhile.
+constexpr size_t kPrefetchAhead = 8;
+
+// The lines of an object that a world box reads: its transform and its parent link.
+void Prefetch(const GameObject& object) {
+    const char* transform = reinterpret_cast<const char*>(&object.transform());
+    __builtin_prefetch(transform);
+    __builtin_prefetch(transform + 64);
+    __builtin_prefetch(transform + 128);
 }
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
@@ -69,7 +70,13 @@ void PhysicsSystem::FindContacts() {
     boxes_.clear();
     bounds_.clear();
     triggers_.clear();
-    for (Collider* c : colliders_) {
+    const size_t count = colliders_.size();
+    for (size_t k = 0; k < count; ++k) {
+        // The volumes and their objects lie all over the heap: their memory is asked for a few
+        // volumes ahead, each collider first, then its object once the collider has arrived.
+        if (k + 2 * kPrefetchAhead < count) __builtin_prefetch(colliders_[k + 2 * kPrefetchAhead]);
+        if (k + kPrefetchAhead < count) Prefetch(colliders_[k + kPrefetchAhead]->gameObject());
+        Collider* c = colliders_[k];
         const OrientedBox box = c->worldBox();
         const Bounds bounds = box.bounds();
         if (!Finite(bounds)) {
@@ -111,7 +118,6 @@ void PhysicsSystem::FindContacts() {
     }
     std::sort(contacts_.begin(), contacts_.end(),
               [](const Contact& x, const Contact& y) { return x.key < y.key; });
-    if (++stepsSinceSort_ >= kStepsBetweenSorts) SortBySpace();
 }
 
 void PhysicsSystem::Notify(const Ref<Collider>& self, uint32_t selfId, const Ref<Collider>& other,
@@ -125,28 +131,6 @@ void PhysicsSystem::Notify(const Ref<Collider>& self, uint32_t selfId, const Ref
         GuardedHook(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(*other); });
         // A handler may have ended this side's or the other's part in the contact.
         if (!object || !TakesPart(self, selfId) || !TakesPart(other, otherId)) return;
-    }
-}
-
-void PhysicsSystem::SortBySpace() {
-    stepsSinceSort_ = 0;
-    const float perCell = 1.f / broadPhase_.cellSize();
-    spatial_.clear();
-    size_t j = 0;
-    for (Collider* c : colliders_) {
-        uint32_t key = UINT32_MAX;  // left out of this step: at the end
-        if (j < proxies_.size() && proxies_[j].collider == c) {
-            const glm::vec3 cell = glm::floor(bounds_[j++].center() * perCell);
-            key = Spread(uint32_t(int(cell.x))) | Spread(uint32_t(int(cell.y))) << 1 |
-                  Spread(uint32_t(int(cell.z))) << 2;
-        }
-        spatial_.push_back({key, c});
-    }
-    std::sort(spatial_.begin(), spatial_.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (size_t i = 0; i < spatial_.size(); ++i) {
-        colliders_[i] = spatial_[i].second;
-        colliders_[i]->slot_ = uint32_t(i);
     }
 }
 

@@ -10,7 +10,6 @@
 #include "engine/physics/broad_phase.h"
 #include "engine/physics/oriented_box.h"
 #include "engine/physics/pair_set.h"
-#include "engine/system.h"
 
 namespace engine {
 
@@ -22,9 +21,9 @@ class GameObject;
 // deactivates or destroys things cannot upset the search. Overlaps are remembered per pair: a
 // pair fires again only after it separated, or after one of its volumes was disabled or its
 // object deactivated in between.
-class PhysicsSystem : public System {
+class PhysicsSystem {
   public:
-    void Physics() override;
+    void Physics();
 
     size_t colliderCount() const { return colliders_.size(); }
     // Pairs overlapping (with a trigger among them) at the last step.
@@ -54,6 +53,8 @@ class PhysicsSystem : public System {
     void Notify(const Ref<Collider>& self, uint32_t selfId, const Ref<Collider>& other,
                 uint32_t otherId);
 
+    // In the order they were enabled, which is about the order of their memory: the step walks
+    // them once, and the broad phase's locality comes from its own compact arrays.
     std::vector<Collider*> colliders_;
     uint32_t nextProxyId_ = 1;
 
@@ -67,12 +68,6 @@ class PhysicsSystem : public System {
     PairSet overlaps_;
     PairSet previous_;
     std::vector<Contact> contacts_;
-    // Every so often the volumes are put in the order of a curve through space, so the tests of
-    // neighbours touch nearby memory.
-    static constexpr int kStepsBetweenSorts = 30;
-    void SortBySpace();
-    int stepsSinceSort_ = 0;
-    std::vector<std::pair<uint32_t, Collider*>> spatial_;
 };
 
 }  // namespace engine

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "engine/enabled_list.h"
-#include "engine/system.h"
 
 namespace engine {
 
@@ -13,7 +12,7 @@ class MeshRenderer;
 
 // What a front-end draws: the world's enabled mesh renderers, cameras and lights, in the order
 // they were enabled. Holds data only; drawing belongs to the front-end.
-class RenderSystem : public System {
+class RenderSystem {
   public:
     const std::vector<MeshRenderer*>& meshes() const { return meshes_.items(); }
     const std::vector<Camera*>& cameras() const { return cameras_.items(); }

@@ -13,6 +13,7 @@ namespace {
 // With these, equal steps of t stay within a small fraction of a percent of equal distances.
 constexpr int kSamples = 16;
 constexpr int kInverse = 32;
+constexpr size_t kMaxBucketsPerSegment = 8;
 
 // Five-point Gauss-Legendre rule on [u0, u1] of a speed |dB/du|.
 template <class Speed>
@@ -215,7 +216,15 @@ void Spline::Rebuild() const {
     }
 
     // The segment at equal steps of distance, where a lookup starts its walk.
-    const size_t buckets = 2 * segments;
+    float shortest = c.length;
+    for (size_t i = 0; i < segments; ++i) {
+        const float span = c.segmentStart[i + 1] - c.segmentStart[i];
+        if (span > 0.f) shortest = std::min(shortest, span);
+    }
+    const size_t buckets = shortest > 0.f
+                               ? std::clamp(static_cast<size_t>(std::ceil(c.length / shortest)),
+                                            2 * segments, kMaxBucketsPerSegment * segments)
+                               : 2 * segments;
     c.bucketScale = c.length > 0.f ? static_cast<float>(buckets) / c.length : 0.f;
     c.buckets.resize(buckets);
     size_t segment = 0;
@@ -278,6 +287,8 @@ const Spline::Segment& Spline::Locate(const Cache& c, float t, float& u) const {
     const int segments = static_cast<int>(c.segments.size());
     const int buckets = static_cast<int>(c.buckets.size());
     int i = c.buckets[std::min(static_cast<int>(s * c.bucketScale), buckets - 1)];
+    // Without a branch for the one knot a bucket usually holds; the loop is for the rest.
+    i += static_cast<int>(s >= c.segmentStart[i + 1]) & static_cast<int>(i + 1 < segments);
     while (i + 1 < segments && s >= c.segmentStart[i + 1])
         ++i;
     const float x =
@@ -305,7 +316,12 @@ float Spline::ToT(const Cache& c, int segment, float u) const {
 glm::vec3 Spline::Direction(const Segment& s, int segment, float u) const {
     const glm::vec3 v = s.Velocity(u);
     const float l2 = glm::dot(v, v);
-    if (l2 > 1e-12f) return v * (1.f / std::sqrt(l2));
+    if (l2 > 1e-12f) [[likely]]
+        return v * (1.f / std::sqrt(l2));
+    return StoppedDirection(s, segment, u);
+}
+
+glm::vec3 Spline::StoppedDirection(const Segment& s, int segment, float u) const {
     // A zero-length tangent handle stops the curve's parameter at its end; the curve still leaves
     // along its second derivative there (reversed at the far end), else along its chord.
     const glm::vec3 a = u < 0.5f ? s.Acceleration(u) : -s.Acceleration(u);

@@ -82,7 +82,8 @@ class Spline {
         // cubic in the fraction of the step each, and steps per unit of distance.
         std::vector<Cubic> inverse;
         std::vector<float> segmentScale;
-        // The segment at equal steps of distance, where a lookup starts.
+        // The segment at equal steps of distance, where a lookup starts; steps no longer than the
+        // shortest segment where that stays small, so a lookup moves on by one segment at most.
         std::vector<int> buckets;
         float bucketScale = 0.f;
         float length = 0.f;
@@ -97,11 +98,13 @@ class Spline {
     void MarkDirty() { dirty_ = true; }
     float Normalise(float t) const;
     // The segment and its parameter at normalised position t.
-    const Segment& Locate(const Cache& c, float t, float& u) const;
+    [[gnu::always_inline]] inline const Segment& Locate(const Cache& c, float t, float& u) const;
     // Normalised position of (segment, u).
     float ToT(const Cache& c, int segment, float u) const;
     bool Refine(const Cache& c, const glm::vec3& point, int segment, float u, Nearest& out) const;
-    glm::vec3 Direction(const Segment& s, int segment, float u) const;
+    [[gnu::always_inline]] inline glm::vec3 Direction(const Segment& s, int segment, float u) const;
+    // The rare tangent where the curve's speed is zero.
+    [[gnu::noinline]] glm::vec3 StoppedDirection(const Segment& s, int segment, float u) const;
 
     std::vector<SplineKnot> knots_;
     bool closed_ = false;

@@ -2,18 +2,16 @@
 
 #include <vector>
 
-#include "engine/system.h"
-
 namespace engine {
 
 class SplineAnimator;
 
 // Advances the enabled spline animators once per frame, in the animation phase, by game time.
-class SplineAnimatorSystem : public System {
+class SplineAnimatorSystem {
   public:
     void Add(SplineAnimator* animator);
     void Remove(SplineAnimator* animator);
-    void Animate() override;
+    void Animate();
 
   private:
     std::vector<SplineAnimator*> animators_;

@@ -10,8 +10,8 @@ namespace engine {
 TweenSystem* Tween::System() const {
     World* world = World::CurrentOrNull();
     if (!world || system_ == 0) return nullptr;
-    TweenSystem* system = world->FindSystem<TweenSystem>();
-    return system && system->serial_ == system_ ? system : nullptr;
+    TweenSystem& system = world->GetSystem<TweenSystem>();
+    return system.serial_ == system_ ? &system : nullptr;
 }
 
 template <class F>

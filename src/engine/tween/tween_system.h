@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/object.h"
-#include "engine/system.h"
 #include "engine/tween/ease.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_callback.h"
@@ -21,7 +20,7 @@ namespace engine {
 // reused through a free list, so starting one allocates nothing once the pool has grown to the
 // game's peak. Every tween names an owner whose death ends it quietly: no final value, no
 // completion callback. Properties are passed by address and must outlive their tweens (statics).
-class TweenSystem : public System {
+class TweenSystem {
   public:
     static constexpr size_t kInitialCapacity = 1024;
 
@@ -46,7 +45,7 @@ class TweenSystem : public System {
     int KillById(std::string_view id, bool complete = false);
     int ActiveCount() const { return active_; }
 
-    void Animate() override;
+    void Animate();
 
   private:
     friend class Tween;

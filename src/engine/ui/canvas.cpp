@@ -37,7 +37,7 @@ void Canvas::OnEnable() {
 }
 
 void Canvas::OnDisable() {
-    if (auto* ui = World::Current().FindSystem<UISystem>()) ui->Unregister(*this);
+    World::Current().GetSystem<UISystem>().Unregister(*this);
 }
 
 void Canvas::Describe(TypeBuilder<Canvas>& t) {

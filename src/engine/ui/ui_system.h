@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/object.h"
-#include "engine/system.h"
 #include "engine/ui/pointer_event.h"
 
 namespace engine {
@@ -22,7 +21,7 @@ class Graphic;
 // everything under a widget group that does not block raycasts are passed over. The pointer
 // handlers of the target (or of its nearest ancestor that has any) take the press, its drags and
 // its release; a click follows when the release is over the same object.
-class UISystem : public System {
+class UISystem {
   public:
     // What the script driver reports of one active widget.
     struct WidgetState {
@@ -38,7 +37,7 @@ class UISystem : public System {
     void Queue(const PointerEvent& event);
     // Delivers one event at once (headless code between frames).
     void Dispatch(const PointerEvent& event);
-    void Input() override;
+    void Input();
 
     // The top-most raycast target at a screen point, or null.
     Graphic* Raycast(const glm::vec2& screenPoint) const;

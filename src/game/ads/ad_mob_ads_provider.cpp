@@ -84,10 +84,6 @@ const FormatInfo& Info(Format format) {
     return infos[static_cast<size_t>(format)];
 }
 
-void Notify(const AdCallback& callback, const char* text) {
-    if (callback) engine::Guarded("ad callback", [&] { callback(text); });
-}
-
 std::string Paid(const std::string& label, const platform::AdValue& value) {
     return label + " paid " + std::to_string(value.value) + " " + value.currencyCode + ".";
 }
@@ -418,8 +414,9 @@ void AdMobAdsProvider::OnFullScreenClosed(Format format) {
             const AdCallback onComplete = std::exchange(_onCompleteInterstitialAdCallBack, {});
             _onFailedInterstitialAdCallBack = {};
             _onSkippedInterstitialAdCallBack = {};
-            Notify(onComplete, format == Format::Interstitial ? "Interstitial Shown"
-                                                              : "Static Interstitial Shown");
+            NotifyAdCallback(onComplete, format == Format::Interstitial
+                                             ? "Interstitial Shown"
+                                             : "Static Interstitial Shown");
             Invoke("EnableAppOpenCheck", 1.0);
             break;
         }
@@ -447,8 +444,9 @@ void AdMobAdsProvider::OnFullScreenFailedToOpen(Format format, const platform::A
     const AdCallback onFailed = std::exchange(_onFailedInterstitialAdCallBack, {});
     _onCompleteInterstitialAdCallBack = {};
     _onSkippedInterstitialAdCallBack = {};
-    Notify(onFailed, format == Format::Interstitial ? "Interstitial Failed To Show"
-                                                    : "Static Interstitial Failed To Show");
+    NotifyAdCallback(onFailed, format == Format::Interstitial
+                                   ? "Interstitial Failed To Show"
+                                   : "Static Interstitial Failed To Show");
 }
 
 // ---- Full-screen shows ----
@@ -500,7 +498,7 @@ bool AdMobAdsProvider::ShowRewardedAd(AdCallback onComplete, AdCallback /*onSkip
     std::static_pointer_cast<platform::RewardedAd>(slot.ad)->Show(
         [self = engine::Ref<AdMobAdsProvider>(this),
          onComplete = std::move(onComplete)](platform::Reward) {
-            Notify(onComplete, "Rewarded Completed");
+            NotifyAdCallback(onComplete, "Rewarded Completed");
             if (self) self->Invoke("EnableAppOpenCheck", 2.0);
         });
     return true;

@@ -236,11 +236,16 @@ void AdsManager::InitializingAds() {
                 InitializeAds();
                 break;
             }
-            // One dialogue at a time: a later notification brings it back only once the one
-            // shown before has gone with its scene.
-            if (_consentDialogueInstance && _consentDialogueInstance->activeSelf()) break;
+            // One dialogue at a time. It stays up across scene loads until it is answered:
+            // after a successful fetch no further notification would bring it back. One
+            // answered without storing the consent (no account) is replaced.
+            if (engine::GameObject* shown = _consentDialogueInstance.get()) {
+                if (shown->activeSelf()) break;
+                engine::GameObject::Destroy(shown);
+            }
             if (const auto prefab = consentDialogue.get()) {
                 _consentDialogueInstance = prefab->Instantiate();
+                engine::GameObject::DontDestroyOnLoad(_consentDialogueInstance.get());
             } else {
                 Log::Error("AdsManager : no consent dialogue template; advertising waits");
             }

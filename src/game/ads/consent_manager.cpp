@@ -1,9 +1,12 @@
 #include "game/ads/consent_manager.h"
 
+#include <optional>
+
 #include "engine/app.h"
 #include "engine/char_conv.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/narrow_number.h"
 #include "engine/reflection.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
@@ -21,15 +24,32 @@ void ConsentManager::Describe(engine::TypeBuilder<ConsentManager>& t) {
         .Op("OnTermsOfUserButtonClicked", &ConsentManager::OnTermsOfUserButtonClicked);
 }
 
-std::string ConsentManager::AgeText(float value) {
+namespace {
+
+// The shortest text that reads back the same float.
+std::string NumberText(float value) {
     char number[32];
     const auto end = engine::ToChars(number, number + sizeof number, value).ptr;
-    return std::string(number, end) + " Year(s) old";
+    return std::string(number, end);
+}
+
+}  // namespace
+
+std::string ConsentManager::AgeText(float value) {
+    return NumberText(value) + " Year(s) old";
 }
 
 void ConsentManager::OnSliderValueChange(float value) {
+    // No slider gives NaN or a number past int; wiring or a script can. Such a value is no age:
+    // the dialogue keeps the last real one, so its text, the age and the button still agree.
+    const std::optional<int> age = engine::NarrowNumber<int>(value);
+    if (!age) {
+        engine::Log::Warning("ConsentManager : slider value " + NumberText(value) +
+                             " is not an age; ignored");
+        return;
+    }
     if (engine::Text* label = ageCounter.get()) label->setText(AgeText(value));
-    _userAge = static_cast<int>(value);
+    _userAge = *age;
     if (engine::Button* button = continueButton.get()) button->setInteractable(value > 0.0f);
 }
 

@@ -4,12 +4,19 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/hooks.h"
 
 namespace game {
 
 // One of the three optional ad callbacks (on complete, on skipped, on failed). A provider calls at
 // most one of them when the ad ends, on the main thread, with a short text saying what happened.
 using AdCallback = std::function<void(const std::string&)>;
+
+// Calls an ad callback, when there is one, as a provider does when its ad ends: whatever the
+// callback throws is logged and goes no further, so the provider's own state stays sound.
+inline void NotifyAdCallback(const AdCallback& callback, const std::string& text) {
+    if (callback) engine::Guarded("ad callback", [&] { callback(text); });
+}
 
 // An ad provider: a component on the ad manager's object that serves some ad formats. It is a
 // component so that the manager and callbacks can hold it through engine::Ref and find it gone.

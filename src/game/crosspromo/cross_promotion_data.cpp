@@ -2,7 +2,10 @@
 
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
+
+#include "engine/json_text.h"
 
 namespace game {
 namespace {
@@ -68,17 +71,10 @@ CrossPromotionData CrossPromotionData::Parse(std::string_view json) {
     // The file comes from a server: a bound on nesting keeps a hostile one from exhausting the
     // stack, far above the three levels the layout uses.
     constexpr int kMaxDepth = 16;
-    const Json::parser_callback_t depthGuard = [](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxDepth)
-            throw std::runtime_error("cross promotion data is nested too deeply");
-        return true;
-    };
-    Json root;
-    try {
-        root = Json::parse(json, depthGuard);
-    } catch (const Json::exception& e) {
-        throw std::runtime_error(std::string("cross promotion data is not JSON: ") + e.what());
-    }
+    std::string error;
+    const std::optional<Json> parsed = engine::ParseJson(json, error, kMaxDepth);
+    if (!parsed) throw std::runtime_error("cross promotion data is not JSON at " + error);
+    const Json& root = *parsed;
     RequireObject(root, "");
     CrossPromotionData data;
     if (const Json* list = Member(root, "interstitialGamesList")) {

@@ -1,11 +1,11 @@
 #include "game/crosspromo/cross_promotion_manager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <utility>
 
 #include "engine/app.h"
-#include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/file_system.h"
 #include "engine/game_object.h"
@@ -84,6 +84,37 @@ void Check(const engine::FileResult& result) {
 
 constexpr int kBannerSortOrder = 80;  // under the connectivity panel and the interstitial
 
+// Entry `index` of a format's list, or null past its end.
+const CrossPromotionEntry* EntryAt(const CrossPromotionData& data, Format format, int32_t index) {
+    auto at = [index](const auto& list) -> const CrossPromotionEntry* {
+        if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+        return &list[static_cast<size_t>(index)];
+    };
+    return format == Format::Interstitial ? at(data.interstitialGamesList.interstitialDataList)
+                                          : at(data.bannerGamesList.bannerDataList);
+}
+
+// The part of one frame that a picture walk may take.
+class FrameSlice {
+  public:
+    FrameSlice() { Begin(); }
+    void Begin() {
+        entries_ = 0;
+        start_ = Clock::now();
+    }
+    bool Spent() const {
+        return entries_ >= CrossPromotionManager::WalkEntriesPerFrame ||
+               std::chrono::duration<double>(Clock::now() - start_).count() >
+                   CrossPromotionManager::WalkSecondsPerFrame;
+    }
+    void Count() { ++entries_; }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    int entries_ = 0;
+    Clock::time_point start_;
+};
+
 }  // namespace
 
 void CrossPromotionManager::SetLaunchSettings(std::string plistLink, std::string accountName) {
@@ -138,6 +169,17 @@ void CrossPromotionManager::Start() {
     }
     StartRoutine(RegisterWithAdsManager());
     LoadDataFileFromLocal();
+}
+
+void CrossPromotionManager::Update() {
+    // Another network's banner takes the place the moment it arrives, not at the next refresh,
+    // which may never come.
+    if (_isCrossPromotionBannerAlreadyShowing && OtherBannerAvailable()) HideCrossPromotionBanner();
+}
+
+void CrossPromotionManager::OnDestroy() {
+    // Objects go before the systems when the world ends, so the audio system is still there.
+    MuteAudio(false);
 }
 
 engine::Routine CrossPromotionManager::RegisterWithAdsManager() {
@@ -195,7 +237,8 @@ void CrossPromotionManager::LoadDataFileFromLocal() {
         if (read && CommonLinkFile::Decode(file, text, error)) {
             // A cached text that does not convert is as damaged as an unreadable file.
             data = JsonConverter(text);
-            if (!data) error = "the cached data does not convert";
+            if (!data)
+                error = "the cached data " + _crossPromotionCommonLinkPath + " does not convert";
         }
         if (!data) {
             Log::Warning(
@@ -239,7 +282,10 @@ engine::Routine CrossPromotionManager::LoadDataFileFromServer() {
         // A document that does not convert is neither used nor cached, so the next run asks the
         // server again instead of reading it back for ever.
         std::shared_ptr<CrossPromotionData> data = JsonConverter(response.body);
-        if (!data) co_return;
+        if (!data) {
+            Log::Info("CrossPromotion: the data file " + _plistLink + " does not convert");
+            co_return;
+        }
         crossPromotionData = std::move(data);
         Log::Info("CrossPromotion: Data loaded in object....");
         engine::FileSystem& files = engine::FileSystem::Default();
@@ -284,16 +330,6 @@ CrossPromotionManager::Walk CrossPromotionManager::WalkOf(Format format) {
             bannerSprites, bannerStoreID,    _bannerRoutine};
 }
 
-std::vector<CrossPromotionEntry> CrossPromotionManager::Entries(Format format) const {
-    if (!crossPromotionData) throw std::runtime_error("no cross promotion data loaded");
-    if (format == Format::Interstitial) {
-        const auto& list = crossPromotionData->interstitialGamesList.interstitialDataList;
-        return {list.begin(), list.end()};
-    }
-    const auto& list = crossPromotionData->bannerGamesList.bannerDataList;
-    return {list.begin(), list.end()};
-}
-
 bool CrossPromotionManager::Skipped(const CrossPromotionEntry& entry) {
     return IsAppInstalled(entry.bundleID) ||
            entry.bundleID == engine::App::Get().applicationIdentifier();
@@ -316,47 +352,81 @@ void CrossPromotionManager::Finish(const Walk& walk, bool fromServer) {
 }
 
 void CrossPromotionManager::LoadCrossPromotionInterstitialADFromServer() {
-    StartServerImageWalk(Format::Interstitial);
+    StartImageWalk(Format::Interstitial, true);
 }
 
 void CrossPromotionManager::LoadCrossPromotionBannerADFromServer() {
-    StartServerImageWalk(Format::Banner);
+    StartImageWalk(Format::Banner, true);
 }
 
-void CrossPromotionManager::StartServerImageWalk(Format format) {
+void CrossPromotionManager::LoadingCrossPromotionInterstitialADImageFromLocal() {
+    StartImageWalk(Format::Interstitial, false);
+}
+
+void CrossPromotionManager::LoadingCrossPromotionBannerADImageFromLocal() {
+    StartImageWalk(Format::Banner, false);
+}
+
+void CrossPromotionManager::StartImageWalk(Format format, bool fromServer) {
     const Walk walk = WalkOf(format);
-    if (walk.serverRoutine.running()) return;  // one entry at a time per list
-    walk.serverRoutine = StartRoutine(ServerImageWalk(format));
+    if (walk.routine.running()) return;  // one entry at a time per list
+    // The first slice runs at once, so a short list from the cache is ready when this returns.
+    walk.routine = StartRoutine(ImageWalk(format, fromServer));
 }
 
-engine::Routine CrossPromotionManager::ServerImageWalk(Format format) {
+engine::Routine CrossPromotionManager::ImageWalk(Format format, bool fromServer) {
     const Walk walk = WalkOf(format);
     const FormatTexts& texts = TextsOf(format);
+    // Held for the whole walk, so a data load meanwhile cannot take the list away under it.
+    const std::shared_ptr<const CrossPromotionData> data = crossPromotionData;
+    if (!data) {
+        LogException(std::runtime_error("no cross promotion data loaded"));
+        co_return;
+    }
     double retrySeconds = FirstImageRetrySeconds;
+    FrameSlice slice;
     for (;;) {
-        std::vector<CrossPromotionEntry> entries;
-        try {
-            entries = Entries(format);
-        } catch (const std::exception& e) {
-            LogException(e);
-            co_return;
+        if (slice.Spent()) {
+            co_await engine::NextFrame{};
+            slice.Begin();
         }
-        if (walk.counter >= static_cast<int32_t>(entries.size())) {
-            Finish(walk, true);
-            co_return;
-        }
+        slice.Count();
         const int32_t index = walk.counter;
-        const CrossPromotionEntry& entry = entries[static_cast<size_t>(index)];
-        if (Skipped(entry)) {
+        const CrossPromotionEntry* entry = EntryAt(*data, format, index);
+        if (!entry) {
+            Finish(walk, fromServer);
+            co_return;
+        }
+        if (Skipped(*entry)) {
             ++walk.counter;
             continue;
         }
         const std::filesystem::path path = ImagePath(format, index);
+        if (!fromServer) {
+            try {
+                Log::Info(texts.readingFromLocal);
+                std::string bytes, error;
+                int width = 0, height = 0;
+                Check(engine::FileSystem::Default().ReadFile(path, bytes));
+                if (!CrossPromotionPicture::Decode(bytes, width, height, nullptr, error))
+                    throw std::runtime_error(path.string() + ": " + error);
+                walk.storeIds.push_back(entry->bundleID);
+                walk.sprites.push_back({path.string(), width, height});
+                Log::Info(WithNumber(texts.loadedFromLocal, index));
+                ++walk.counter;
+            } catch (const std::exception& e) {
+                LogException(e);
+                // A run that ended during the first download leaves pictures missing; fetching
+                // the rest keeps the cached data from leaving this list empty in every later run.
+                fromServer = true;
+            }
+            continue;
+        }
         Log::Info(texts.readingFromServer);
         engine::HttpRequest request;
         request.url = engine::App::Get().orientation() == engine::ScreenOrientation::Portrait
-                          ? entry.portraitImagePath
-                          : entry.landscapeImagePath;
+                          ? entry->portraitImagePath
+                          : entry->landscapeImagePath;
         request.totalTimeoutSeconds = requestTimeoutSeconds;
         request.connectTimeoutSeconds =
             std::min(request.connectTimeoutSeconds, requestTimeoutSeconds);
@@ -364,11 +434,13 @@ engine::Routine CrossPromotionManager::ServerImageWalk(Format format) {
         request.maxBodyBytes = CrossPromotionPicture::MaxFileBytes;
         engine::HttpOperation download(std::move(request));
         const engine::HttpResponse response = co_await download;
+        slice.Begin();
         if (!response.ok()) {
             Log::Warning(texts.serverFailed);
             Log::Info("CrossPromotion: " + response.error + "; next try in " +
                       std::to_string(static_cast<int>(retrySeconds)) + " s");
             co_await engine::WaitSeconds{retrySeconds};
+            slice.Begin();
             retrySeconds = std::min(retrySeconds * 2, LastImageRetrySeconds);
             continue;
         }
@@ -381,7 +453,7 @@ engine::Routine CrossPromotionManager::ServerImageWalk(Format format) {
             engine::FileSystem& files = engine::FileSystem::Default();
             Check(files.CreateDirectories(path.parent_path()));
             Check(files.WriteFileSynced(path, png));
-            walk.storeIds.push_back(entry.bundleID);
+            walk.storeIds.push_back(entry->bundleID);
             walk.sprites.push_back({path.string(), width, height});
             Log::Info(WithNumber(texts.loadedFromServer, index));
             ++walk.counter;
@@ -389,50 +461,6 @@ engine::Routine CrossPromotionManager::ServerImageWalk(Format format) {
             Log::Warning(std::string("Exception : ") + e.what());
             co_return;
         }
-    }
-}
-
-void CrossPromotionManager::LoadingCrossPromotionInterstitialADImageFromLocal() {
-    LocalImageWalk(Format::Interstitial);
-}
-
-void CrossPromotionManager::LoadingCrossPromotionBannerADImageFromLocal() {
-    LocalImageWalk(Format::Banner);
-}
-
-void CrossPromotionManager::LocalImageWalk(Format format) {
-    const Walk walk = WalkOf(format);
-    const FormatTexts& texts = TextsOf(format);
-    try {
-        const std::vector<CrossPromotionEntry> entries = Entries(format);
-        for (;;) {
-            if (walk.counter >= static_cast<int32_t>(entries.size())) {
-                Finish(walk, false);
-                return;
-            }
-            const int32_t index = walk.counter;
-            const CrossPromotionEntry& entry = entries[static_cast<size_t>(index)];
-            if (Skipped(entry)) {
-                ++walk.counter;
-                continue;
-            }
-            Log::Info(texts.readingFromLocal);
-            const std::filesystem::path path = ImagePath(format, index);
-            std::string bytes, error;
-            int width = 0, height = 0;
-            Check(engine::FileSystem::Default().ReadFile(path, bytes));
-            if (!CrossPromotionPicture::Decode(bytes, width, height, nullptr, error))
-                throw std::runtime_error(path.string() + ": " + error);
-            walk.storeIds.push_back(entry.bundleID);
-            walk.sprites.push_back({path.string(), width, height});
-            Log::Info(WithNumber(texts.loadedFromLocal, index));
-            ++walk.counter;
-        }
-    } catch (const std::exception& e) {
-        LogException(e);
-        // A run that ended during the first download leaves pictures missing; fetching the rest
-        // keeps the cached data from leaving this list empty in every later run.
-        if (crossPromotionData) StartServerImageWalk(format);
     }
 }
 
@@ -462,7 +490,7 @@ bool CrossPromotionManager::ShowCrossPromotionInterstitialAD(AdCallback onComple
         _onCompleteInterstitialAdCallBack = std::move(onComplete);
         _onSkippedInterstitialAdCallBack = std::move(onSkipped);
         _onFailedInterstitialAdCallBack = std::move(onFailed);
-        SetAudioVolume(0.f);
+        MuteAudio(true);
         _currentInterstitialADIndex =
             engine::Random::Default().Range(0, static_cast<int>(interstitialSprites.size()));
         panel->SetActive(true);
@@ -481,10 +509,11 @@ void CrossPromotionManager::EndInterstitial() {
     const AdCallback onComplete = std::exchange(_onCompleteInterstitialAdCallBack, {});
     _onSkippedInterstitialAdCallBack = {};
     _onFailedInterstitialAdCallBack = {};
-    if (onComplete) onComplete(CallbackText);
-    SetAudioVolume(1.f);
+    // The game is back before the caller's code runs, whatever that code does.
+    MuteAudio(false);
     if (engine::GameObject* panel = interstitialPanel.get()) panel->SetActive(false);
     _isCrossPromotionBannerAlreadyShowing = false;
+    NotifyAdCallback(onComplete, CallbackText);
 }
 
 void CrossPromotionManager::OnCrossPromotionInterstitialADClicked() {
@@ -511,11 +540,14 @@ void CrossPromotionManager::OnCrossPromotionInterstitialADClosed() {
     }
 }
 
-void CrossPromotionManager::SetAudioVolume(float volume) {
-    const std::vector<engine::AudioSource*> sources =
-        engine::World::Current().GetSystem<engine::AudioSystem>().sources();
-    for (engine::AudioSource* source : sources)
-        source->volume = volume;
+void CrossPromotionManager::MuteAudio(bool muted) {
+    if (muted == _audioMuted) return;
+    auto& audio = engine::World::Current().GetSystem<engine::AudioSystem>();
+    if (muted)
+        audio.Mute();
+    else
+        audio.Unmute();
+    _audioMuted = muted;
 }
 
 bool CrossPromotionManager::OtherBannerAvailable() const {

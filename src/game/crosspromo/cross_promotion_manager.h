@@ -51,6 +51,10 @@ class CrossPromotionManager : public engine::Component {
     static constexpr const char* CallbackText = "Cross-promotion Interstitial";
     // The banner widget's height in units of its 1080 x 1920 canvas (a 320 x 50 banner across).
     static constexpr float BannerHeight = 168.75f;
+    // A picture walk waits for the next frame after this many entries or this much time in one
+    // frame, whichever comes first: a skipped entry costs little, a decoded picture much.
+    static constexpr int WalkEntriesPerFrame = 1024;
+    static constexpr double WalkSecondsPerFrame = 0.002;
 
     inline static engine::Ref<CrossPromotionManager> Instance;
 
@@ -75,6 +79,8 @@ class CrossPromotionManager : public engine::Component {
 
     void Awake() override;
     void Start() override;
+    void Update() override;
+    void OnDestroy() override;
 
     void Initialize() {}
     bool ShowCrossPromotionInterstitialAD(AdCallback onComplete, AdCallback onSkipped,
@@ -124,17 +130,16 @@ class CrossPromotionManager : public engine::Component {
         bool& ready;
         std::vector<CrossPromotionSprite>& sprites;
         std::vector<std::string>& storeIds;
-        engine::RoutineHandle& serverRoutine;
+        engine::RoutineHandle& routine;
     };
     Walk WalkOf(Format format);
-    // The data's entries of a format; throws while there is no data.
-    std::vector<CrossPromotionEntry> Entries(Format format) const;
     // Installed apps and this app itself are not promoted.
     static bool Skipped(const CrossPromotionEntry& entry);
 
-    engine::Routine ServerImageWalk(Format format);
-    void StartServerImageWalk(Format format);
-    void LocalImageWalk(Format format);
+    // One list's walk, reading the cached pictures or downloading them; a walk from the cache
+    // that misses a picture goes on from the server.
+    engine::Routine ImageWalk(Format format, bool fromServer);
+    void StartImageWalk(Format format, bool fromServer);
     // A walk that reached the end of its list.
     void Finish(const Walk& walk, bool fromServer);
     void ApplyBannerArrivalRule();
@@ -142,7 +147,8 @@ class CrossPromotionManager : public engine::Component {
     void CreateBannerWidget();
     // Follows the ad manager's banner edge.
     void PlaceBannerWidget();
-    void SetAudioVolume(float volume);
+    // The interstitial mutes the world's sound while it is up, sources started meanwhile too.
+    void MuteAudio(bool muted);
     // The provider on the ad manager's object, left out of the ad manager's banner check.
     bool OtherBannerAvailable() const;
     void ShowAdsManagerBanner();
@@ -156,6 +162,7 @@ class CrossPromotionManager : public engine::Component {
     int32_t _currentInterstitialADIndex = 0, _currentBannerADIndex = 0;
     bool _isCrossPromotionInterstitialReady = false, _isCrossPromotionBannerReady = false;
     bool _isCrossPromotionBannerAlreadyShowing = false;
+    bool _audioMuted = false;
     int32_t _loadingTries = 0;
     engine::RoutineHandle _dataRoutine, _interstitialRoutine, _bannerRoutine;
 

@@ -116,7 +116,12 @@ engine::Routine Level::InitValues() {
         passengers && !passengers->children().empty()) {
         passengers->children().front()->SetActive(true);
     }
-    if (Player* player = PlayerOf(loader)) smokeTrailParticle = player->smokeTrailParticle;
+    if (loader) BindSmokeTrail(loader->instantiatedCar.get());
+}
+
+void Level::BindSmokeTrail(const engine::GameObject* car) {
+    const Player* player = car ? car->GetComponent<Player>() : nullptr;
+    if (player) smokeTrailParticle = player->smokeTrailParticle;
 }
 
 void Level::RunMovement(engine::Routine routine) {
@@ -134,9 +139,11 @@ void Level::StartMoving() {
     StopRoutine(movementRoutine_);
     suppressBrakeSound = false;
     currentSpeedMultiplier = 0.f;
-    SetSmoke(true);
+    // Once the win is pending the car stays at the end of the road: no engine loop over the win
+    // panel, and no smoke (this press stopped the brake that would have turned it off).
+    SetSmoke(!winShow);
     if (engine::AudioSource* loop = SoundManager::Find(&SoundManager::carContinuousMoveSource);
-        loop && !loop->isPlaying()) {
+        !winShow && loop && !loop->isPlaying()) {
         loop->Play();
     }
     RunMovement(SmoothResume());
@@ -188,11 +195,15 @@ float Level::GetTurnSpeedMultiplier(float normalizedTime) const {
 
 void Level::StopMoving() {
     StopRoutine(movementRoutine_);
+    StopEngineLoop();
+    RunMovement(SmoothBrakeAndPause());
+}
+
+void Level::StopEngineLoop() {
     if (engine::AudioSource* loop = SoundManager::Find(&SoundManager::carContinuousMoveSource);
         loop && loop->isPlaying()) {
         loop->Stop();
     }
-    RunMovement(SmoothBrakeAndPause());
 }
 
 engine::Routine Level::SmoothBrakeAndPause() {
@@ -235,6 +246,9 @@ void Level::InstantStop() {
 
 void Level::InstantStopOnHitCar() {
     InstantStopFor(CrashStopDuration, false);
+    // A crashed car makes no engine sound under the fail countdown; a press after a revive
+    // starts it again.
+    StopEngineLoop();
 }
 
 void Level::ResumeInput() {

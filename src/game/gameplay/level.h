@@ -60,7 +60,7 @@ class Level : public engine::Component {
     engine::Ref<engine::GameObject> car;
     // Its children are the level's passenger figures.
     engine::Ref<engine::GameObject> pickAndDropCustomersParent;
-    // The player car's smoke trail, bound from its Player at initialisation.
+    // The player car's smoke trail, bound from its Player at initialisation and on a car change.
     engine::Ref<engine::GameObject> smokeTrailParticle;
     bool suppressBrakeSound = false;
     // Its children are the traffic lanes.
@@ -76,12 +76,16 @@ class Level : public engine::Component {
     void StopMoving();
     // Checkpoint contact: brakes within 0.1 s, pauses the game, unlocks input after 1 s.
     void InstantStop();
-    // Crash: stops at once, unlocks input after 1 s (the crash routine pauses the game).
+    // Crash: stops at once and silences the engine loop, unlocks input after 1 s (the crash
+    // routine pauses the game).
     void InstantStopOnHitCar();
     void ResumeInput();
     void SaveCurrentTimeAsCheckpoint();
     // Puts the car back 0.02 of the road before the crash position, standing.
     void ReviveAtLastCheckpoint();
+    // Takes the smoke trail of the car's Player: at initialisation, and for every car that the
+    // level loader puts on the mount later.
+    void BindSmokeTrail(const engine::GameObject* car);
 
     // Turn factor for the angle in degrees between the road's direction here and a little ahead:
     // 1 up to 15 degrees, falling linearly to 0.7 at 90 degrees and beyond.
@@ -96,6 +100,7 @@ class Level : public engine::Component {
     void OnSplineComplete();
     float GetTurnSpeedMultiplier(float normalizedTime) const;
     void SetSmoke(bool isOn);
+    void StopEngineLoop();
     // Stops the running movement routine and starts `routine` in its place.
     void RunMovement(engine::Routine routine);
     // The shared part of the checkpoint and crash stops.

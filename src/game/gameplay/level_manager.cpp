@@ -92,6 +92,7 @@ void LevelManager::LoadCar(int carNum) {
     }
     engine::GameObject* car = prefab->Instantiate(&mount->transform());
     instantiatedCar = car;
+    level->BindSmokeTrail(car);
     car->transform().setLocalPosition(glm::vec3(0.f));
     car->transform().setLocalRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
     if (FollowLookAt* camera = FollowLookAt::Instance.get()) camera->SetTarget(&car->transform());

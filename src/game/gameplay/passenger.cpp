@@ -61,6 +61,22 @@ engine::Routine Passenger::MoveToCheckpoint() {
     if (engine::GameObject* m = marker.get()) m->SetActive(false);
     isMoving = false;
     SoundManager::Play(&SoundManager::passengerSoundSource);
+    WakeNextPassenger();
+}
+
+void Passenger::WakeNextPassenger() {
+    // The figure waiting at the next stop takes over as the registered passenger.
+    engine::GameObject* parent = gameObject().parent();
+    if (!parent) return;
+    const auto& siblings = parent->children();
+    for (size_t i = 0; i + 1 < siblings.size(); ++i) {
+        if (siblings[i].get() != &gameObject()) continue;
+        engine::GameObject& next = *siblings[i + 1];
+        if (!next.GetComponent<Passenger>()) return;
+        if (Instance.get() == this) Instance = nullptr;
+        next.SetActive(true);
+        return;
+    }
 }
 
 void Passenger::Describe(engine::TypeBuilder<Passenger>& t) {

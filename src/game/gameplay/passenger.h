@@ -15,7 +15,8 @@ class TypeBuilder;
 namespace game {
 
 // The level's waiting passenger: walks to the checkpoint marker that the car touched, then
-// vanishes together with the marker.
+// vanishes together with the marker and wakes the figure after it under the same parent, which
+// becomes the registered passenger for the next stop.
 //
 // Design-time field: "moveSpeed". Operation: MoveTowardsCheckpoint.
 class Passenger : public engine::Component {
@@ -42,6 +43,7 @@ class Passenger : public engine::Component {
 
   private:
     engine::Routine MoveToCheckpoint();
+    void WakeNextPassenger();
 };
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "game/gameplay/single_instance.h"
 #include "game/gameplay/sound_manager.h"
 #include "game/screens/ui_manager.h"
+#include "game/services/analytics_manager.h"
 
 namespace game {
 namespace {
@@ -35,12 +36,15 @@ void CarSelectionManager::Awake() {
     ClaimInstance(Instance, *this);
 }
 
+void CarSelectionManager::OnEnable() {
+    // The screen opens on the car that the level drives, so that Select puts in the car shown.
+    const int stored = GlobalValues::CarNum();
+    ShowChosen(CoversCar(stored) ? stored : 0);
+}
+
 void CarSelectionManager::Start() {
     engine::Prefs::SetInt(CarUnlockedKey(0), 1);
     CheckAlreadyLockUnlockCar();
-    // The preview does not follow the stored choice: car 0 is shown whatever CarNum holds.
-    if (engine::GameObject* parent = carsParent.get(); parent && parent->transform().childCount())
-        parent->transform().GetChild(0).gameObject().SetActive(true);
 }
 
 void CarSelectionManager::CheckAlreadyLockUnlockCar() {
@@ -51,6 +55,11 @@ void CarSelectionManager::CheckAlreadyLockUnlockCar() {
 void CarSelectionManager::CarSelection(int index) {
     if (!KnownCar(index, "CarSelection")) return;
     GlobalValues::SetCarNum(index);
+    ShowChosen(index);
+}
+
+void CarSelectionManager::ShowChosen(int index) {
+    if (!CoversCar(index)) return;
     AllSelectionOff();
     SetShown(selections[index], true);
     SetShown(selectionBtn, true);
@@ -103,6 +112,7 @@ void CarSelectionManager::RewardCash() {
         return;
     }
     ads->ShowRewardAd([](const std::string&) {
+        AnalyticsManager::TriggerFirebaseEvent("Rewarded_Ad_Show_FreeCash");
         if (UIManager* ui = UIManager::Instance.get()) {
             ui->AddCash(FreeCashReward);
             SetShown(ui->rewardedCashPanel, false);
@@ -134,16 +144,18 @@ void CarSelectionManager::ShowOnly(int index) {
     carsParent->transform().GetChild(index).gameObject().SetActive(true);
 }
 
-bool CarSelectionManager::KnownCar(int index, const char* operation) const {
+bool CarSelectionManager::CoversCar(int index) const {
     const auto covers = [index](size_t size) {
         return index >= 0 && static_cast<size_t>(index) < size;
     };
     const engine::GameObject* parent = carsParent.get();
-    if (covers(selections.size()) && covers(carsUnlockPrice.size()) &&
-        covers(carLockObjts.size()) && parent &&
-        covers(static_cast<size_t>(parent->transform().childCount()))) {
-        return true;
-    }
+    return covers(selections.size()) && covers(carsUnlockPrice.size()) &&
+           covers(carLockObjts.size()) && parent &&
+           covers(static_cast<size_t>(parent->transform().childCount()));
+}
+
+bool CarSelectionManager::KnownCar(int index, const char* operation) const {
+    if (CoversCar(index)) return true;
     engine::Log::Error(std::string("CarSelectionManager.") + operation + ": no car " +
                        std::to_string(index) + " in the screen's lists and previews");
     return false;

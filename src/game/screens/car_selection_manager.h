@@ -60,13 +60,19 @@ class CarSelectionManager : public engine::Component {
     void AllCarOff();
 
     void Awake() override;
+    // Every opening shows the stored car (car 0 when the screen has no such car).
+    void OnEnable() override;
     void Start() override;
 
     static void Describe(engine::TypeBuilder<CarSelectionManager>& t);
 
   private:
-    // False, with an error line, for a car number that the lists or the previews do not cover.
+    // Whether the lists and the previews have an entry for this car number.
+    bool CoversCar(int index) const;
+    // CoversCar, with an error line when they do not.
     bool KnownCar(int index, const char* operation) const;
+    // Highlights and previews an unlocked car and offers the select button.
+    void ShowChosen(int index);
     void ShowOnly(int index);
     static void ClickSound();
 };

@@ -134,6 +134,7 @@ void UIManager::TwoxRewardNext() {
     AdsManager* ads = AdsManager::Instance.get();
     if (!ads) return;
     ads->ShowRewardAd([self = engine::Ref<UIManager>(this)](const std::string&) {
+        AnalyticsManager::TriggerFirebaseEvent("Rewarded_Ad_Show_DoubleReward");
         UIManager* ui = self.get();
         if (!ui) return;
         ClickSound();
@@ -166,6 +167,7 @@ void UIManager::ReviveBtnPressed() {
     AdsManager* ads = AdsManager::Instance.get();
     if (!ads) return;
     ads->ShowRewardAd([self = engine::Ref<UIManager>(this)](const std::string&) {
+        AnalyticsManager::TriggerFirebaseEvent("Rewarded_Ad_Show_Revive");
         if (UIManager* ui = self.get()) ui->Revive();
     });
 }

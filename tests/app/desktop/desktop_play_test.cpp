@@ -17,12 +17,14 @@
 #include "app/app_session.h"
 #include "app/desktop/desktop_app.h"
 #include "app/desktop/virtual_display.h"
+#include "app/render/ad_overlay.h"
 #include "engine/app.h"
 #include "engine/game_object.h"
 #include "engine/net/picture.h"
 #include "engine/transform.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/world.h"
+#include "platform/ad_network.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -54,6 +56,13 @@ class Player {
         e.button.y = static_cast<int>(at.y);
         SDL_PushEvent(&e);
     }
+    // A press and a release at `at`, a frame each.
+    void Click(const glm::vec2& at) {
+        Mouse(SDL_MOUSEBUTTONDOWN, at);
+        Frames(1);
+        Mouse(SDL_MOUSEBUTTONUP, at);
+        Frames(1);
+    }
     void Focus(Uint8 event) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
@@ -76,6 +85,30 @@ void PlayLevelOne() {
         app::DesktopWindow::Open(app::DesktopOptions{}, session.world());
     ASSERT_TRUE(window);
     Player player(session, *window);
+
+    // A fresh install: the consent dialogue stays up until it is answered, and the start-up
+    // app-open ad that follows is closed at its close control.
+    const auto centre = [&session](const char* path) {
+        return session.world()
+            .Find(path)
+            ->GetComponent<engine::RectTransform>()
+            ->ScreenRect()
+            .center();
+    };
+    const char* slider = "ConsentDialogue/Panel/AgeSlider";
+    for (int f = 0; f < 60 * 5 && !player.Active(slider); ++f)
+        player.Frames(1);
+    ASSERT_TRUE(player.Active(slider)) << "no consent dialogue after 5 s";
+    player.Click(centre(slider));
+    player.Click(centre("ConsentDialogue/Panel/ConsentButton"));
+    ASSERT_FALSE(player.Active("ConsentDialogue")) << "the consent was not given";
+    platform::AdNetwork& network = platform::AdNetwork::Get();
+    for (int f = 0; f < 60 * 10 && !network.shownAd(); ++f)
+        player.Frames(1);
+    ASSERT_TRUE(network.shownAd()) << "no start-up ad";
+    const glm::vec2 screen(engine::App::Get().screenWidth(), engine::App::Get().screenHeight());
+    player.Click(app::AdOverlay::LayoutFor(screen).close.center());
+    ASSERT_FALSE(network.shownAd());
 
     const char* hold = "Canvas/MainScreen/HoldArea";
     for (int f = 0; f < 60 * 20 && !player.Active(hold); ++f)
@@ -105,6 +138,9 @@ void PlayLevelOne() {
     player.Focus(SDL_WINDOWEVENT_FOCUS_GAINED);
     player.Frames(1);
     EXPECT_TRUE(engine::App::Get().hasFocus());
+    // Coming back to the app may bring up an app-open ad; the player closes it.
+    if (network.shownAd()) player.Click(app::AdOverlay::LayoutFor(screen).close.center());
+    ASSERT_FALSE(network.shownAd());
 
     const auto shot = folder / "shot.png";
     ASSERT_TRUE(window->Screenshot(shot.string()));

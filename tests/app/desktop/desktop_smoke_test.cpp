@@ -39,9 +39,9 @@ struct SmokeCase {
     bool streetFixture;  // the small street scene, else the game from its splash scene
     int frames;
     std::vector<ColourRule> rules;
-    // Driver commands played in the window instead of a run of `frames`; a last command writes
-    // the picture.
-    const char* script = nullptr;
+    // Driver commands played in the window instead of a run of `frames` (none when empty); a
+    // last command writes the picture.
+    std::string script = {};
 };
 
 bool Near(const Rgb& c, int r, int g, int b, int tolerance = 6) {
@@ -65,20 +65,22 @@ bool LevelLabelYellow(const Rgb& c) {
     return c.r > 200 && c.g > 160 && c.b < 110;
 }
 
-// A fresh install through the consent dialogue and the start-up ad into level 1, driven for a
-// while and stopped.
-constexpr const char* kLevelOneScript =
+// A fresh install through the consent dialogue (which stays up until answered) and the start-up
+// ad into level 1.
+const std::string kToLevelOneScript =
     "wait-for ConsentDialogue/Panel/AgeSlider\n"
     "slide AgeSlider 18\n"
     "click ConsentButton\n"
     "wait 3\n"
     "ad close\n"
-    "wait-for Canvas/MainScreen/HoldArea\n"
-    "step 1\n"
-    "press\n"
-    "wait 2\n"
-    "release\n"
-    "wait 1\n";
+    "wait-for Canvas/MainScreen/HoldArea\n";
+// The same, then level 1 driven for a while and stopped.
+const std::string kLevelOneScript = kToLevelOneScript +
+                                    "step 1\n"
+                                    "press\n"
+                                    "wait 2\n"
+                                    "release\n"
+                                    "wait 1\n";
 
 class DesktopSmoke : public testing::TestWithParam<SmokeCase> {
   protected:
@@ -110,7 +112,7 @@ TEST_P(DesktopSmoke, DrawsWhatThePlayerShouldSee) {
     const fs::path shot = folder_ / "shot.png";
     std::string args =
         "--frames " + std::to_string(c.frames) + " --screenshot '" + shot.string() + "'";
-    if (c.script) {
+    if (!c.script.empty()) {
         const fs::path script = folder_ / "script.txt";
         std::ofstream(script) << c.script << "screenshot \"" << shot.string() << "\"\n";
         args = "--script '" + script.string() + "'";
@@ -118,7 +120,7 @@ TEST_P(DesktopSmoke, DrawsWhatThePlayerShouldSee) {
     const desktop_test::Run run = desktop_test::InVirtualDisplay(Curbside(args + assets));
     // A script answers every command with ok true, and its status says whether all were.
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find(c.script ? "\"command\":\"screenshot\"" : "first frame"),
+    EXPECT_NE(run.output.find(c.script.empty() ? "first frame" : "\"command\":\"screenshot\""),
               std::string::npos)
         << run.output;
 
@@ -187,19 +189,20 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const Rgb& c) { return Near(c, 0, 255, 255, 20); }, 0.9},
                    {"above the picture", 0.06f, 0.78f, 0.2f, 0.81f,
                     [](const Rgb& c) { return !Magenta(c); }, 1.0}}},
-        // Past the splash screen's timer: level 1 waiting for the first press.
+        // Level 1 waiting for the first press, a little over a second after it loaded.
         SmokeCase{"GameLevel1",
                   false,
-                  620,
-                  {{"road", 0.3f, 0.05f, 0.7f, 0.4f, Asphalt, 0.3},
-                   {"car", 0.45f, 0.43f, 0.55f, 0.53f, CarRed, 0.08},
-                   {"level label text", 0.24f, 0.22f, 0.76f, 0.285f, LevelLabelYellow, 0.02}}},
+                  0,
+                  {{"road", 0.3f, 0.35f, 0.7f, 0.5f, Asphalt, 0.3},
+                   {"car", 0.45f, 0.6f, 0.55f, 0.7f, CarRed, 0.08},
+                   {"level label text", 0.24f, 0.22f, 0.76f, 0.285f, LevelLabelYellow, 0.02}},
+                  kToLevelOneScript + "wait 1.3\n"},
         // The script driver in the window.
         SmokeCase{"ScriptOnLevel1",
                   false,
                   0,
                   {{"road", 0.5f, 0.62f, 0.9f, 0.85f, Asphalt, 0.6},
-                   {"car", 0.4f, 0.42f, 0.6f, 0.55f, CarRed, 0.15},
+                   {"car", 0.4f, 0.58f, 0.6f, 0.7f, CarRed, 0.15},
                    {"level label text", 0.24f, 0.1f, 0.76f, 0.17f, LevelLabelYellow, 0.015}},
                   kLevelOneScript}),
     [](const testing::TestParamInfo<SmokeCase>& info) { return info.param.name; });

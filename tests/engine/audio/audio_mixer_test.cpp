@@ -106,6 +106,24 @@ TEST_F(AudioMixerTest, DamagedAssetsGiveAnErrorAndSafeDefaults) {
     EXPECT_TRUE(engine::Log::Contains("uses parameter 'Fx', which is not declared"));
 }
 
+// Numbers past what the library or a float holds: a clear line or the nearest level in range.
+TEST_F(AudioMixerTest, NumbersOutOfRangeNeverReachAFloatUnchecked) {
+    EXPECT_EQ(AudioMixer::Parse(R"({"groups": [{"name": "Master", "volume": 1e999}]})", "huge"),
+              nullptr);
+    EXPECT_TRUE(engine::Log::Contains(
+        "Audio mixer 'huge' is not a JSON object: damaged at line 1, column 46 "
+        "(/groups/0/volume): number overflow parsing '1e999'"));
+
+    auto mixer = AudioMixer::Parse(R"({"groups": [{"name": "A", "volume": -1e300},
+        {"name": "B", "volume": 1e300, "volumeParameter": "P"}], "parameters": {"P": -1e300}})",
+                                   "far");
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_EQ(mixer->GroupDecibels(mixer->FindGroup("A")), AudioMixer::kMinDecibels);
+    EXPECT_EQ(mixer->GetFloat("P"), AudioMixer::kMinDecibels);
+    EXPECT_EQ(mixer->GroupDecibels(mixer->FindGroup("B")),
+              AudioMixer::kMaxDecibels + AudioMixer::kMinDecibels);
+}
+
 // The game's mixer asset, as the feedback switches use it: each world has its own instance.
 TEST_F(AudioMixerTest, GameMixerExposesMusicAndSoundPerWorld) {
     const engine::AudioMixerRef ref("Audio/GameMixer.json#Sound");

@@ -176,6 +176,31 @@ TEST_F(AudioSourceTest, MixerGroupsAndVolumeSetTheGain) {
     EXPECT_EQ(engine::Log::ErrorCount(), 0);
 }
 
+TEST_F(AudioSourceTest, TheWorldsMuteSilencesEverySourceAndKeepsTheirVolumes) {
+    AudioSource* music = Source("Music", 10, true);
+    music->volume = 0.4f;
+    music->Play();
+    auto& audio = world.GetSystem<engine::AudioSystem>();
+    audio.Mute();
+    audio.Mute();                                  // nested: one Unmute is not enough
+    AudioSource* horn = Source("Horn", 10, true);  // enabled while muted
+    horn->Play();
+    audio.Unmute();
+    Step(1);
+    for (const auto& voice : heard().voices())
+        EXPECT_FLOAT_EQ(voice.gain, 0.f) << voice.clip->name();
+    EXPECT_FLOAT_EQ(heard().TakePlayed().at(1).gain, 0.f);
+    EXPECT_FLOAT_EQ(music->volume, 0.4f);
+
+    audio.Unmute();
+    audio.Unmute();  // one too many changes nothing
+    EXPECT_FALSE(audio.muted());
+    Step(1);
+    ASSERT_EQ(heard().voices().size(), 2u);
+    EXPECT_FLOAT_EQ(heard().voices()[0].gain, 0.4f);
+    EXPECT_FLOAT_EQ(heard().voices()[1].gain, 1.f);
+}
+
 TEST_F(AudioSourceTest, UnknownGroupPlaysStraightOutWithAWarning) {
     AudioSource* s = Source("Odd", 1.0);
     s->output = engine::AudioMixerRef("Audio/GameMixer.json#Voices");

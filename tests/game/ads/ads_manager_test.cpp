@@ -14,6 +14,7 @@
 #include "engine/transform.h"
 #include "game/ads/ad_mob_ads_provider.h"
 #include "game/ads/admob_rect_banner.h"
+#include "game/ads/consent_manager.h"
 #include "game/services/remote_config_manager.h"
 
 namespace game::testing {
@@ -45,11 +46,13 @@ void CloseAppOpenAd(AdsManager& manager) {
         hook();
 }
 
-// Root objects of the open scene with this name.
+// Root objects with this name, of the open scene or kept across scene loads.
 int RootsNamed(engine::World& world, const std::string& name) {
     int n = 0;
-    for (const auto& root : world.activeScene().roots())
-        n += root->name() == name;
+    for (engine::Scene* scene : {&world.activeScene(), &world.persistentScene()}) {
+        for (const auto& root : scene->roots())
+            n += root->name() == name;
+    }
     return n;
 }
 
@@ -188,7 +191,7 @@ TEST_F(AdsManagerTest, TheConsentDialogueGatesAdvertisingUntilConsentAndNotInThe
     };
     AdsManager* m = &MakeManager(consentFirst);
     RaiseLoaded(nullptr);
-    EXPECT_EQ(RootsNamed(world(), "ConsentDialogue"), 1) << "a root of the open scene";
+    EXPECT_EQ(RootsNamed(world(), "ConsentDialogue"), 1) << "a root object";
     EXPECT_FALSE(m->isAllAdsProviderAdded());
     EXPECT_EQ(m->gameObject().GetComponent<AdMobAdsProvider>(), nullptr);
 
@@ -206,8 +209,10 @@ TEST_F(AdsManagerTest, TheConsentDialogueGatesAdvertisingUntilConsentAndNotInThe
     EXPECT_EQ(m->GetUserCurrentAge(), 0) << "the age is not stored";
 }
 
-TEST_F(AdsManagerTest, EveryNotificationBringsTheDialogueBackOnceTheLastOneHasGone) {
-    MakeManager([](AdsManager& m) {
+// After a successful fetch no further notification comes, so an unanswered dialogue must not go
+// with the scene that was open when it came up.
+TEST_F(AdsManagerTest, TheDialogueStaysUpAcrossSceneLoadsUntilItIsAnswered) {
+    AdsManager& m = MakeManager([](AdsManager& m) {
         m.userConsent = AdsManager::UserConsent::ShowConsent;
         m.consentDialogue = engine::PrefabRef("Ads/ConsentDialogue");
     });
@@ -215,12 +220,20 @@ TEST_F(AdsManagerTest, EveryNotificationBringsTheDialogueBackOnceTheLastOneHasGo
     RaiseLoaded(nullptr);
     EXPECT_EQ(RootsNamed(world(), "ConsentDialogue"), 1) << "no second dialogue over the first";
 
-    world().LoadScene(1);
-    Step(kFrame);
-    ASSERT_EQ(world().activeScene().name(), "Game");
-    EXPECT_EQ(RootsNamed(world(), "ConsentDialogue"), 0) << "gone with the splash scene";
+    for (int load = 0; load < 2; ++load) {
+        world().LoadScene(1);
+        Step(kFrame);
+        ASSERT_EQ(world().activeScene().name(), "Game");
+        ASSERT_EQ(RootsNamed(world(), "ConsentDialogue"), 1) << "load " << load;
+        EXPECT_TRUE(world().Find("ConsentDialogue")->activeSelf());
+    }
     RaiseLoaded(nullptr);
-    EXPECT_EQ(RootsNamed(world(), "ConsentDialogue"), 1) << "created in the game scene";
+    EXPECT_EQ(RootsNamed(world(), "ConsentDialogue"), 1) << "still the one dialogue";
+
+    world().Find("ConsentDialogue")->GetComponent<ConsentManager>()->OnConsentButtonPressed();
+    EXPECT_EQ(engine::Prefs::GetInt("consent"), 1);
+    EXPECT_TRUE(m.isAllAdsProviderAdded());
+    EXPECT_FALSE(world().Find("ConsentDialogue", true)->activeSelf());
 }
 
 struct ConsentAnswerCase : NamedCase {

@@ -74,7 +74,7 @@ TEST_F(AdsSplashSceneTest, AFreshInstallConsentsAdvertisesAndLeavesAfterTheStart
     StartApp();
     ASSERT_TRUE(StepUntil([&] { return Dialogue() != nullptr; }, 5.0))
         << "the consent dialogue in the splash scene";
-    EXPECT_EQ(Dialogue()->scene(), &world().activeScene());
+    EXPECT_EQ(Dialogue()->scene(), &world().persistentScene()) << "kept up until answered";
     AdsManager* m = AdsManager::Instance.get();
     ASSERT_TRUE(m);
     EXPECT_EQ(m->gameObject().scene(), &world().persistentScene());
@@ -134,6 +134,28 @@ TEST_F(AdsSplashSceneTest, AFreshInstallConsentsAdvertisesAndLeavesAfterTheStart
     Step(kFrame);
     EXPECT_EQ(NoRewardPanels(*m), 0);
     EXPECT_EQ(rewards, 1);
+}
+
+// The remote values arrived while the splash was up, so no further notification comes: the
+// dialogue must still be there in the game scene, and its answer must start advertising.
+TEST_F(AdsSplashSceneTest, AnAnswerAfterTheSwitchStillStartsAdvertising) {
+    StartApp();
+    ASSERT_TRUE(StepUntil([&] { return Dialogue() != nullptr; }, 5.0));
+    ASSERT_TRUE(StepUntil(kNextScene, 10.0)) << "the timer switches while the dialogue is up";
+    Step(kFrame);
+    ASSERT_TRUE(InGameScene());
+    ASSERT_TRUE(Dialogue()) << "still asking in the game scene";
+    AdsManager* m = AdsManager::Instance.get();
+    ASSERT_TRUE(m);
+    EXPECT_FALSE(m->isAllAdsProviderAdded());
+
+    Consent(30);
+    EXPECT_FALSE(Dialogue());
+    EXPECT_EQ(engine::Prefs::GetInt("consent"), 1);
+    EXPECT_TRUE(m->isAllAdsProviderAdded());
+    ASSERT_TRUE(StepUntil("Google Mobile Ads initialization complete.", 5.0));
+    EXPECT_EQ(Lines("Loading rewarded ad.").size(), 1u);
+    EXPECT_TRUE(InGameScene());
 }
 
 TEST_F(AdsSplashSceneTest, AReturningPlayerIsNotAskedAndTheTimerSwitchesBehindAnAdStillUp) {

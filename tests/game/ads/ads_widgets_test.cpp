@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "ads_manager_fixture.h"
@@ -59,6 +60,38 @@ INSTANTIATE_TEST_SUITE_P(
                       SliderCase{"Eighteen", 18.f, "18 Year(s) old", 18, true},
                       SliderCase{"NonWhole", 17.9f, "17.9 Year(s) old", 17, true},
                       SliderCase{"BelowOne", 0.5f, "0.5 Year(s) old", 0, true}),
+    CaseName{});
+
+// A value no slider gives, from wiring or the script driver: the dialogue keeps the last age.
+struct NoAgeCase : NamedCase {
+    engine::Arg value;
+};
+
+class ConsentSliderNoAgeTest : public AdsManagerTest,
+                               public ::testing::WithParamInterface<NoAgeCase> {};
+
+TEST_P(ConsentSliderNoAgeTest, IsIgnoredWithAWarning) {
+    engine::GameObject* dialogue = Instantiate("Ads/ConsentDialogue");
+    ASSERT_TRUE(dialogue);
+    auto* consent = dialogue->GetComponent<ConsentManager>();
+    ASSERT_TRUE(consent && consent->ageCounter && consent->continueButton);
+    consent->Call("OnSliderValueChange", 18.f);
+    engine::Log::ClearCaptured();
+    consent->Call("OnSliderValueChange", GetParam().value);
+    EXPECT_EQ(consent->ageCounter->text(), "18 Year(s) old");
+    EXPECT_EQ(consent->userAge(), 18);
+    EXPECT_TRUE(consent->continueButton->interactable());
+    EXPECT_EQ(::test::LinesStartingWith("ConsentManager : slider value ").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ConsentSliderNoAgeTest,
+    ::testing::Values(NoAgeCase{"NaN", std::numeric_limits<float>::quiet_NaN()},
+                      NoAgeCase{"NaNAsText", std::string("nan")},
+                      NoAgeCase{"Infinity", std::numeric_limits<float>::infinity()},
+                      NoAgeCase{"MinusInfinity", -std::numeric_limits<float>::infinity()},
+                      NoAgeCase{"Huge", 1e20f}, NoAgeCase{"HugeBelowZero", -1e20f},
+                      NoAgeCase{"PastInt", 2147483648.f}),
     CaseName{});
 
 class ConsentDialogueTest : public AdsManagerTest {

@@ -57,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadDocument{"NotJson", "<html>", "not JSON"},
         BadDocument{"TruncatedJson", R"({"interstitialGamesList": {"interstit)", "not JSON"},
+        BadDocument{"NumberBeyondDouble", R"({"bannerGamesList": {"bannerRefreshTime": 1e999}})",
+                    "not JSON at line 1, column 47 (/bannerGamesList/bannerRefreshTime): number "
+                    "overflow parsing '1e999'"},
         BadDocument{"RootIsAList", "[]", "the document"},
         BadDocument{"ListIsAText", R"({"interstitialGamesList": {"interstitialDataList": "x"}})",
                     "interstitialGamesList.interstitialDataList"},

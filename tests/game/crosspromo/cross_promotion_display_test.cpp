@@ -68,12 +68,12 @@ class CrossPromotionDisplayTest : public CrossPromotionTest {
         return m;
     }
 
-    engine::AudioSource& MakeAudioSource() {
+    engine::AudioSource& MakeAudioSource(float volume = 0.6f) {
         engine::GameObject* object = engine::GameObject::Create("Music");
         object->SetActive(false);
         auto* source = object->AddComponent<engine::AudioSource>();
         source->playOnAwake = false;
-        source->volume = 0.6f;
+        source->volume = volume;
         object->SetActive(true);
         return *source;
     }
@@ -107,7 +107,7 @@ TEST_F(CrossPromotionDisplayTest, TappingTheInterstitialOpensTheStoreOfThePictur
     EXPECT_TRUE(m.interstitialPanel->activeSelf());
     EXPECT_EQ(m.interstitialADImage->sprite(), m.interstitialSprites.at(index).file);
     EXPECT_TRUE(m.interstitialADImage->preserveAspect());
-    EXPECT_EQ(music.volume, 0.f);
+    EXPECT_EQ(music.gain(), 0.f);
     EXPECT_TRUE(calls.seen.empty());
 
     m.OnCrossPromotionInterstitialADClicked();
@@ -115,7 +115,7 @@ TEST_F(CrossPromotionDisplayTest, TappingTheInterstitialOpensTheStoreOfThePictur
     ASSERT_FALSE(Links().empty());
     EXPECT_EQ(Links().back(), "market://details?id=" + m.interstitialStoreID.at(index));
     EXPECT_FALSE(m.interstitialPanel->activeSelf());
-    EXPECT_EQ(music.volume, 1.f);
+    EXPECT_EQ(music.gain(), 0.6f);
     m.OnCrossPromotionInterstitialADClosed();  // the callbacks went with the first end
     EXPECT_EQ(calls.seen.size(), 1u);
 }
@@ -133,7 +133,75 @@ TEST_F(CrossPromotionDisplayTest, ClosingTheInterstitialOpensNoLink) {
     EXPECT_EQ(CountLines("CrossPromotion: Closing interstitial AD CP"), 1);
     EXPECT_EQ(CountLines("Showing already loaded banner"), 0);
     EXPECT_FALSE(m.interstitialPanel->activeSelf());
-    EXPECT_EQ(music.volume, 1.f);
+    EXPECT_EQ(music.gain(), 0.6f);
+}
+
+// The interstitial silences the game without touching the designed volumes, and sources that
+// start while it is up stay silent until it ends.
+TEST_F(CrossPromotionDisplayTest, TheInterstitialMutesTheGameAndGivesEachSourceItsVolumeBack) {
+    CrossPromotionManager& m = LoadedManager();
+    for (const bool tapped : {false, true}) {
+        SCOPED_TRACE(tapped ? "tapped" : "closed");
+        engine::AudioSource& music = MakeAudioSource(0.4f);
+        ASSERT_TRUE(m.ShowCrossPromotionInterstitialAD());
+        engine::AudioSource& horn = MakeAudioSource(0.8f);
+        EXPECT_EQ(music.gain(), 0.f);
+        EXPECT_EQ(horn.gain(), 0.f);
+        ASSERT_TRUE(m.ShowCrossPromotionInterstitialAD());  // a second show mutes no further
+        Step(kFrame);
+        EXPECT_EQ(horn.gain(), 0.f);
+
+        if (tapped)
+            m.OnCrossPromotionInterstitialADClicked();
+        else
+            m.OnCrossPromotionInterstitialADClosed();
+        EXPECT_EQ(music.volume, 0.4f);
+        EXPECT_EQ(music.gain(), 0.4f);
+        EXPECT_EQ(horn.gain(), 0.8f);
+    }
+}
+
+// The complete callback comes once the panel is down and the sound back, and one that throws
+// changes nothing of that nor of what the handler does next.
+TEST_F(CrossPromotionDisplayTest, TheCompleteCallbackComesAfterTheGameIsBack) {
+    OtherNetworkProvider& other = MakeAdsWithOtherNetwork();
+    CrossPromotionManager& m = LoadedManager();
+    engine::AudioSource& music = MakeAudioSource(0.4f);
+    other.bannerLoaded = true;
+    struct Case {
+        const char* name;
+        bool tapped;
+        bool throws;
+    };
+    const Case cases[] = {{"closed", false, false},
+                          {"tapped", true, false},
+                          {"closed, throwing", false, true},
+                          {"tapped, throwing", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Log::ClearCaptured();
+        const int bannerShows = other.bannerShows;
+        bool panelUp = true;
+        float gain = 0.f;
+        ASSERT_TRUE(m.ShowCrossPromotionInterstitialAD(
+            [&](const std::string&) {
+                panelUp = m.interstitialPanel->activeSelf();
+                gain = music.gain();
+                if (c.throws) throw std::runtime_error("the game's handler failed");
+            },
+            {}, {}));
+        if (c.tapped)
+            m.OnCrossPromotionInterstitialADClicked();
+        else
+            m.OnCrossPromotionInterstitialADClosed();
+        EXPECT_FALSE(panelUp);
+        EXPECT_EQ(gain, 0.4f);
+        EXPECT_FALSE(m.interstitialPanel->activeSelf());
+        EXPECT_EQ(music.gain(), 0.4f);
+        EXPECT_EQ(other.bannerShows, bannerShows + 1);  // the handler went on to the banner
+        EXPECT_EQ(CountLines("Exception in ad callback: the game's handler failed"),
+                  c.throws ? 1 : 0);
+    }
 }
 
 TEST_F(CrossPromotionDisplayTest, EveryShowPicksAPictureOfTheList) {
@@ -230,6 +298,36 @@ TEST_F(CrossPromotionDisplayTest, TheBannerRefreshesAtTheDataFilesPeriodUntilAno
     EXPECT_FALSE(m.isCrossPromotionBannerAlreadyShowing());
     EXPECT_FALSE(m.IsInvoking("RefreshCrossPromotionBannerAD"));
 }
+
+class CrossPromotionBannerRefreshTest : public CrossPromotionDisplayTest,
+                                        public ::testing::WithParamInterface<int> {};
+
+// Whatever the refresh period, none included, the banner goes as soon as another network's
+// banner arrives, and may come back once that one is gone.
+TEST_P(CrossPromotionBannerRefreshTest, AnotherNetworksBannerArrivingHidesTheBanner) {
+    server_.ServeData(server_.DataFile(kTwoApps, kTwoApps, GetParam()));
+    OtherNetworkProvider& other = MakeAdsWithOtherNetwork();
+    CrossPromotionManager& m = LoadedManager();
+    ASSERT_TRUE(m.isCrossPromotionBannerAlreadyShowing());
+    EXPECT_EQ(m.IsInvoking("RefreshCrossPromotionBannerAD"), GetParam() > 0);
+
+    other.bannerLoaded = true;
+    Step(2 * kFrame);
+    EXPECT_FALSE(m.bannerADImage()->gameObject().activeSelf());
+    EXPECT_FALSE(m.isCrossPromotionBannerAlreadyShowing());
+    EXPECT_FALSE(m.IsInvoking("RefreshCrossPromotionBannerAD"));
+
+    other.bannerLoaded = false;
+    EXPECT_TRUE(m.ShowCrossPromotionBannerAD());
+    EXPECT_TRUE(m.bannerADImage()->gameObject().activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(RefreshPeriods, CrossPromotionBannerRefreshTest,
+                         ::testing::Values(10, 0, -5),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param < 0 ? "Negative" + std::to_string(-info.param)
+                                                   : "Seconds" + std::to_string(info.param);
+                         });
 
 // ---- The provider on the ad manager ----
 

@@ -375,5 +375,61 @@ TEST_F(CrossPromotionLoadingTest, ADamagedCachedPictureIsFetchedAgain) {
     EXPECT_EQ(CachedSize(CacheFolder() / "Banner0.png"), std::make_pair(24, 40));
 }
 
+// ---- Long lists ----
+
+struct LongListCase {
+    const char* name;
+    bool fromServer;
+};
+
+class CrossPromotionLongListTest : public CrossPromotionLoadingTest,
+                                   public ::testing::WithParamInterface<LongListCase> {};
+
+// Thousands of entries that are skipped (this app, an installed one) before one to show: the walk
+// takes a bounded slice of each frame instead of holding the frame until it is through.
+TEST_P(CrossPromotionLongListTest, TakesASliceOfEachFrameUntilThrough) {
+    constexpr int kSkipped = 3 * CrossPromotionManager::WalkEntriesPerFrame + 7;
+    Install("com.maker.installed");
+    CrossPromotionManager& m = MakeManager("", kAccount);  // idle: this test drives the walk
+    Step(kFrame);
+    auto data = std::make_shared<game::CrossPromotionData>();
+    auto& list = data->interstitialGamesList.interstitialDataList;
+    for (int i = 0; i < kSkipped; ++i)
+        list.push_back({{i % 2 ? kAppId : "com.maker.installed", "", ""}});
+    list.push_back({{"com.maker.alpha", server_.Url("/img/alpha-p.png"), ""}});
+    m.crossPromotionData = data;
+    const std::filesystem::path shown =
+        CacheFolder() / ("Interstitial" + std::to_string(kSkipped) + ".png");
+    if (GetParam().fromServer) {
+        server_.ServePicture("alpha-p.png", TestPng(24, 40));
+        m.LoadCrossPromotionInterstitialADFromServer();
+    } else {
+        WriteFile(shown, TestPng(24, 40));
+        m.LoadingCrossPromotionInterstitialADImageFromLocal();
+    }
+
+    EXPECT_LE(m.interstitialADCounter(), CrossPromotionManager::WalkEntriesPerFrame);
+    EXPECT_FALSE(m.IsCrossPromotionInterstitialIsLoaded());
+    int frames = 0;
+    int32_t last = m.interstitialADCounter();
+    ASSERT_TRUE(RunUntil([&] {
+        ++frames;
+        EXPECT_LE(m.interstitialADCounter() - last, CrossPromotionManager::WalkEntriesPerFrame);
+        last = m.interstitialADCounter();
+        return m.IsCrossPromotionInterstitialIsLoaded();
+    }));
+    EXPECT_GE(frames, 3);
+    EXPECT_EQ(m.interstitialStoreID, std::vector<std::string>{"com.maker.alpha"});
+    ASSERT_EQ(m.interstitialSprites.size(), 1u);
+    EXPECT_EQ(m.interstitialSprites[0].file, shown.string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, CrossPromotionLongListTest,
+                         ::testing::Values(LongListCase{"FromTheCache", false},
+                                           LongListCase{"FromTheServer", true}),
+                         [](const ::testing::TestParamInfo<LongListCase>& info) {
+                             return info.param.name;
+                         });
+
 }  // namespace
 }  // namespace crosspromotest

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/effects/particle_effect.h"
 #include "game/gameplay/level_run_fixture.h"
+#include "game/gameplay/player.h"
 
 namespace levelruntest {
 namespace {
@@ -175,8 +177,19 @@ TEST_F(LevelManagerTest, SpawnNewCarReplacesTheCarOnTheMount) {
     EXPECT_FALSE(first->activeSelf());
     EXPECT_EQ(first->transform().parent(), &level->car->transform());
     EXPECT_EQ(second->transform().parent(), &level->car->transform());
-    // The run controller keeps the smoke of the first car.
-    EXPECT_EQ(level->smokeTrailParticle.get(), firstSmoke);
+    // The run controller takes the smoke of the new car: driving puffs it, not the old one's.
+    engine::GameObject* secondSmoke =
+        second->GetComponent<game::Player>()->smokeTrailParticle.get();
+    ASSERT_NE(secondSmoke, firstSmoke);
+    EXPECT_EQ(level->smokeTrailParticle.get(), secondSmoke);
+    level->StartMoving();
+    Frames(1);
+    for (engine::GameObject* smoke : {firstSmoke, secondSmoke}) {
+        for (const auto* puff : smoke->GetComponentsInChildren<engine::ParticleEffect>(true))
+            EXPECT_EQ(puff->isPlaying(), smoke == secondSmoke)
+                << smoke->transform().parent()->gameObject().name();
+    }
+    level->StopMoving();
 
     // A chosen car whose template is missing leaves no visible car; the old one stays current.
     GlobalValues::SetCarNum(4);

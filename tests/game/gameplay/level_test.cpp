@@ -26,6 +26,16 @@ bool SmokeOn() {
     }
     return true;
 }
+bool SmokeOff() {
+    for (engine::ParticleEffect* p : Puffs()) {
+        if (p->isPlaying()) return false;
+    }
+    return true;
+}
+
+// A traffic car standing on the road 100 units ahead of the start.
+constexpr const char* kParkedCarAhead = R"({"name": "Parked", "position": [0, 0, 100], "children": [
+    {"name": "Body", "tag": "HurdleCar", "components": [{"type": "Collider", "size": [2, 1, 4]}]}]})";
 
 // ---- Initialisation ----
 
@@ -65,17 +75,20 @@ TEST_F(LevelRunTest, ASecondRunControllerRemovesItself) {
     EXPECT_EQ(other->GetComponent<Level>(), nullptr);
 }
 
-TEST_F(LevelRunTest, APressBeforeInitialisationDrivesWithoutSmoke) {
+// The smoke is bound when the car is put on the mount, before the controller's 0.01 s wait ends.
+TEST_F(LevelRunTest, APressBeforeInitialisationDrivesWithTheCarsSmoke) {
     WriteLevel({});
     MakeScene();
     Frames(2);  // the level exists and has started, its 0.01 s wait has not ended
     Level* level = Level::Instance.get();
     ASSERT_NE(level, nullptr);
-    ASSERT_FALSE(level->smokeTrailParticle);
+    EXPECT_EQ(level->smokeTrailParticle.get(),
+              loader_->instantiatedCar->GetComponent<game::Player>()->smokeTrailParticle.get());
     level->StartMoving();
     Frames(3);
     EXPECT_GT(level->currentSpeedMultiplier, 0.f);
     EXPECT_GT(RoadTime(*level), 0.f);
+    EXPECT_TRUE(SmokeOn());
 }
 
 // ---- Acceleration ----
@@ -335,10 +348,8 @@ TEST_F(LevelRunTest, CrashStopDoesNotMoveTheCarOnAndLeavesTheGameState) {
 }
 
 TEST_F(LevelRunTest, CrashTimelineThroughATrafficCarOnTheRoad) {
-    // A parked traffic car on the road 100 units ahead.
     LevelSpec spec;
-    spec.extras = {R"({"name": "Parked", "position": [0, 0, 100], "children": [
-        {"name": "Body", "tag": "HurdleCar", "components": [{"type": "Collider", "size": [2, 1, 4]}]}]})"};
+    spec.extras = {kParkedCarAhead};
     Level* level = StartLevel(spec);
     level->StartMoving();
     double contact = -1;
@@ -363,6 +374,29 @@ TEST_F(LevelRunTest, CrashTimelineThroughATrafficCarOnTheRoad) {
     EXPECT_EQ(State(), GameState::GameResume);
     EXPECT_FALSE(level->instantBrake);
     EXPECT_NEAR(RoadTime(*level), crash, 1e-6f);
+}
+
+TEST_F(LevelRunTest, ACrashSilencesTheEngineLoopUntilAPressAfterTheRevive) {
+    LevelSpec spec;
+    spec.extras = {kParkedCarAhead};
+    Level* level = StartLevel(spec);
+    level->StartMoving();
+    Run(0.5);
+    ASSERT_TRUE(EngineLoop()->isPlaying());
+    for (int i = 0; i < 60 * 10 && !level->instantBrake; ++i)
+        Frames(1);
+    ASSERT_TRUE(level->instantBrake) << "no crash";
+    EXPECT_FALSE(EngineLoop()->isPlaying()) << "silenced in the frame of the crash";
+    Run(0.72);
+    ASSERT_TRUE(failPanel_->activeSelf());
+    Run(10.0);  // the whole fail countdown, with the input lock over
+    EXPECT_FALSE(EngineLoop()->isPlaying());
+    EXPECT_EQ(Count(TakeSounds(), "EngineLoop"), 1) << "only the first press started it";
+
+    level->ReviveAtLastCheckpoint();
+    level->StartMoving();
+    EXPECT_TRUE(EngineLoop()->isPlaying());
+    EXPECT_EQ(Count(TakeSounds(), "EngineLoop"), 1);
 }
 
 TEST_F(LevelRunTest, ReviveWithoutARoadSplineLogsAfterTheOtherSteps) {
@@ -412,6 +446,37 @@ TEST_F(LevelRunTest, WinsOneSecondAfterTheEndAndOnlyOnce) {
     EXPECT_EQ(Count(sounds, "GameWin"), 1);
     EXPECT_EQ(Count(sounds, "CashPayment"), 0);
     EXPECT_EQ(CountEvents("Level_1_Win"), 1);
+}
+
+// The finger pressed again while the win is pending, during the silent end-of-road brake and
+// after it, and held: the car stays at the end, quiet and without smoke, under the win panel.
+TEST_F(LevelRunTest, APressWhileTheWinIsPendingStartsNeitherTheEngineLoopNorTheSmoke) {
+    LevelSpec spec;
+    spec.roadKnots = StraightRoad(20.f);
+    Level* level = StartLevel(spec);
+    level->StartMoving();
+    for (int i = 0; i < 600 && !level->winShow; ++i)
+        Frames(1);
+    ASSERT_TRUE(level->winShow);
+    ASSERT_TRUE(SmokeOn()) << "the silent brake turns it off only after the ramp time";
+    TakeSounds();
+
+    for (const double wait : {0.2, 0.4}) {
+        SCOPED_TRACE(wait);
+        Run(wait);
+        level->StartMoving();
+        EXPECT_FALSE(EngineLoop()->isPlaying());
+        EXPECT_TRUE(SmokeOff());
+        Frames(1);
+        EXPECT_EQ(RoadTime(*level), 1.f);
+    }
+    Run(0.45);
+    ASSERT_TRUE(winPanel_->activeSelf());
+    EXPECT_FALSE(EngineLoop()->isPlaying());
+    EXPECT_TRUE(SmokeOff());
+    Run(3.0);
+    EXPECT_FALSE(EngineLoop()->isPlaying());
+    EXPECT_EQ(Count(TakeSounds(), "EngineLoop"), 0);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ class PassengerTest : public ::testing::Test {
         m->transform().setLocalPosition(position);
         return m;
     }
-    Passenger* Figure(const glm::vec3& position, bool withAnimator = true) {
+    Passenger* Figure(const glm::vec3& position, bool withAnimator = true, bool active = true) {
         engine::GameObject* o = engine::GameObject::Create("Figure");
         o->SetActive(false);
         o->transform().setPosition(position);
@@ -55,7 +55,7 @@ class PassengerTest : public ::testing::Test {
             a->parameters = {walk};
         }
         auto* p = o->AddComponent<Passenger>();
-        o->SetActive(true);
+        o->SetActive(active);
         return p;
     }
     bool Walking(const Passenger& p) { return p.animator && p.animator->GetBool("Walk"); }
@@ -180,6 +180,31 @@ TEST_F(PassengerTest, TheFirstFigureStaysRegisteredAfterItVanished) {
     EXPECT_FALSE(first->isMoving);
     for (const engine::LogLine& line : engine::Log::Captured())
         EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
+}
+
+TEST_F(PassengerTest, EachFigureThatBoardsWakesTheNextOneUnderItsParent) {
+    // A level's passenger root holds one waiting figure per stop; only the first starts active.
+    engine::GameObject* root = engine::GameObject::Create("Passengers");
+    std::vector<Passenger*> figures = {Figure({8.f, 0.f, 0.f}),
+                                       Figure({4.f, 0.f, 0.f}, true, false)};
+    for (Passenger* p : figures)
+        p->transform().SetParent(&root->transform());
+    ASSERT_EQ(Passenger::Instance.get(), figures[0]);
+    engine::GameObject* first = Marker("First", {0.f, 1.5f, 0.f});
+    engine::GameObject* second = Marker("Second", {0.f, 1.5f, 0.f});
+
+    figures[0]->SetCheckPoint(&first->transform());
+    figures[0]->MoveTowardsCheckpoint();
+    EXPECT_NEAR(WalkTime(*figures[0]), 1.0, 2 * kFrame);
+    EXPECT_TRUE(figures[1]->gameObject().activeSelf()) << "woken by the first";
+    ASSERT_EQ(Passenger::Instance.get(), figures[1]);
+
+    Passenger::Instance->SetCheckPoint(&second->transform());
+    Passenger::Instance->MoveTowardsCheckpoint();
+    EXPECT_NEAR(WalkTime(*figures[1]), 0.5, 2 * kFrame);
+    EXPECT_FALSE(second->activeSelf()) << "vanished with its passenger";
+    EXPECT_EQ(Passenger::Instance.get(), figures[1]) << "the last stays registered";
+    EXPECT_EQ(PassengerSounds(), 2);
 }
 
 // ---- Marker animations ----

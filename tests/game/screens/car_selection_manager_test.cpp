@@ -21,8 +21,10 @@
 #include "game/gameplay/level.h"
 #include "game/gameplay/level_manager.h"
 #include "game/screens/ui_manager.h"
+#include "game/services/analytics_manager.h"
 #include "screen_fixture.h"
 #include "support/idle_ads_provider.h"
+#include "support/log_lines.h"
 
 namespace {
 
@@ -157,6 +159,7 @@ struct FirstShowCase {
     const char* label;
     std::vector<std::pair<std::string, int>> stored;
     std::vector<int> unlocked;
+    int shows;  // the car the screen opens on
 
     friend void PrintTo(const FirstShowCase& c, std::ostream* os) { *os << c.label; }
 };
@@ -176,20 +179,25 @@ TEST_P(CarSelectionFirstShowTest, LockOverlaysFollowTheStoredKeys) {
         EXPECT_EQ(Shown(Lock(i)), !open) << "car " << i;
         EXPECT_EQ(CarSelectionManager::IsCarUnlocked(i), open) << "car " << i;
     }
-    // The preview starts at car 0 whatever the chosen car is.
-    ExpectShowing(0);
+    // The screen opens on the chosen car, ready to be selected.
+    ExpectShowing(GetParam().shows);
+    EXPECT_TRUE(Shown("SelectButton"));
+    EXPECT_FALSE(Shown("UnlockButton"));
     EXPECT_EQ(Complaints(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, CarSelectionFirstShowTest,
     ::testing::Values(
-        FirstShowCase{"Fresh", {}, {0}},
+        FirstShowCase{"Fresh", {}, {0}, 0},
         // Only 1 means unlocked; car 0 is unlocked whatever was stored.
         FirstShowCase{
             "Returning",
             {{"CarUnlocked_0", 0}, {"CarUnlocked_2", 7}, {"CarUnlocked_3", 1}, {"CarNum", 3}},
-            {0, 3}}),
+            {0, 3},
+            3},
+        // A chosen car that the screen does not have opens it on the first car.
+        FirstShowCase{"UnknownChosenCar", {{"CarNum", 40}}, {0}, 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct BuyCase {
@@ -272,6 +280,28 @@ TEST_F(CarSelectionManagerTest, ChoosingThenClosingKeepsTheChosenCar) {
     ExpectLevelCarUnchanged();
 }
 
+// Every opening shows the car that the level drives, so Select keeps the car shown; a locked car
+// previewed before the screen closed is not what it opens on.
+TEST_F(CarSelectionManagerTest, SelectAfterOpeningPutsInTheCarShown) {
+    engine::Prefs::SetInt("CarUnlocked_4", 1);
+    GlobalValues::SetCarNum(4);
+    Open();
+    ExpectShowing(4);
+    Tap("CarSelectionPanel/" + Lock(2));
+    ExpectShowing(2);
+    ui_->CarSelectionCloseBtnPressed();
+    ASSERT_FALSE(panel_->activeSelf());
+
+    Open();
+    ExpectShowing(4);
+    EXPECT_TRUE(Shown("SelectButton"));
+    EXPECT_FALSE(Shown("UnlockButton"));
+    Tap("CarSelectionPanel/SelectButton");
+    ASSERT_TRUE(loader_->instantiatedCar);
+    EXPECT_EQ(loader_->instantiatedCar->name(), "Car4");
+    EXPECT_EQ(Complaints(), "");
+}
+
 TEST_F(CarSelectionManagerTest, TwoRefusedBuysWithinASecondHideTheNoticeASecondAfterTheFirst) {
     GlobalValues::SetCash(50);
     Open();
@@ -303,6 +333,7 @@ class CarSelectionFreeCashTest : public CarSelectionManagerTest,
 
 TEST_P(CarSelectionFreeCashTest, OnlyACompletedVideoPays) {
     const FreeCashCase& c = GetParam();
+    game::AnalyticsManager::FirebaseInitialized = true;  // so the video's event is logged
     ScriptedAdsProvider* ads = StartAds();
     ads->rewardReady = c.end != VideoEnd::NotReady;
     Open();
@@ -320,6 +351,7 @@ TEST_P(CarSelectionFreeCashTest, OnlyACompletedVideoPays) {
 
     const bool paid = c.end == VideoEnd::Completed;
     EXPECT_EQ(GlobalValues::Cash(), c.cashAfter);
+    EXPECT_EQ(test::CountEvents("Rewarded_Ad_Show_FreeCash"), paid ? 1 : 0);
     EXPECT_EQ(cashLabel_->text(), std::to_string(c.cashAfter));
     EXPECT_EQ(Shown("RewardedCashPanel"), !paid);
     EXPECT_EQ(Shown("Preview/CarsParent"), paid);

@@ -202,7 +202,7 @@ TEST_F(GameSceneTest, TheSceneLoadsCleanlyWithEveryPartWired) {
     ASSERT_TRUE(game::FollowLookAt::Instance);
     const glm::vec3 car = LevelManager::Instance->instantiatedCar->transform().position();
     const glm::vec3 camera = game::FollowLookAt::Instance->transform().position();
-    EXPECT_NEAR(glm::distance(camera - car, glm::vec3(0, 18, -12.2f)), 0.f, 1e-3f);
+    EXPECT_NEAR(glm::distance(camera - car, glm::vec3(0, 12.5f, -11.f)), 0.f, 1e-3f);
     EXPECT_NE(game::FollowLookAt::Instance->gameObject().FindComponent("CameraShake"), nullptr);
 
     // Every screen reference is set, and every button calls something.
@@ -369,6 +369,7 @@ TEST_F(GameSceneTest, TheDoubledRewardPaysOneHundredOnlyAfterTheVideo) {
 
     provider_->FinishReward();
     EXPECT_EQ(GlobalValues::Cash(), 150);
+    EXPECT_EQ(CountEvents("Rewarded_Ad_Show_DoubleReward"), 1);
     EXPECT_EQ(GlobalValues::LevelNum(), 1);
     EXPECT_EQ(GlobalValues::LevelNumText(), 1);
     EXPECT_EQ(Ui().earnedCashText->text(), "100");
@@ -441,7 +442,9 @@ TEST_F(GameSceneTest, AReviveResumesTheTrafficHidesTheHitCarAndWaitsForTheNextHo
     Run(0.3);
     EXPECT_TRUE(Ui().gameFailPanel->activeSelf()) << "nothing before the video completes";
 
+    EXPECT_EQ(CountEvents("Rewarded_Ad_Show_Revive"), 0);
     provider_->FinishReward();
+    EXPECT_EQ(CountEvents("Rewarded_Ad_Show_Revive"), 1) << "the maker's report counts it";
     EXPECT_FALSE(Ui().gameFailPanel->activeSelf());
     EXPECT_EQ(State(), GameState::GameResume);
     for (const auto& car : LevelManager::Instance->_instantiatedAiSpawnCars)
