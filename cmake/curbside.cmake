@@ -1,7 +1,7 @@
 # curbside_module(<name> DIR <dirs>... [RECURSE] [EXCLUDE <regex>] [DEPS <libs>...] [EXTERNAL <libs>...])
-# A static library of every .cpp in the folders <dirs> (and their subfolders with RECURSE) but those whose path
-# matches EXCLUDE (the other host's files). Our own modules are linked whole, so that the component types they
-# register at start-up are always present.
+# A static library of every .cpp in the folders <dirs> (and their subfolders with RECURSE) but those
+# whose path matches EXCLUDE (the other host's files). Its component types are registered by its
+# RegisterTypes(), which the programs call.
 function(curbside_module name)
   cmake_parse_arguments(ARG "RECURSE" "EXCLUDE" "DIR;DEPS;EXTERNAL" ${ARGN})
   set(sources "")
@@ -16,29 +16,13 @@ function(curbside_module name)
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
-  if(NOT sources)
-    return()  # a module folder that has no code yet
-  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
-  foreach(dep IN LISTS ARG_DEPS)
-    if(TARGET ${dep})
-      target_link_libraries(${name} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
-    endif()
-  endforeach()
-  target_link_libraries(${name} PUBLIC ${ARG_EXTERNAL})
-endfunction()
-
-# curbside_link(<target> <our modules>...)
-function(curbside_link target)
-  foreach(dep IN LISTS ARGN)
-    if(TARGET ${dep})
-      target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
-    endif()
-  endforeach()
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_EXTERNAL})
 endfunction()
 
 # curbside_tests(<name> DIR <dir> DEPS <modules>...): one GoogleTest executable per test folder.
+# Its main registers the engine's component types, and the game's when it links the game.
 function(curbside_tests name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
@@ -46,11 +30,13 @@ function(curbside_tests name)
     list(FILTER sources EXCLUDE REGEX "${CURBSIDE_NATIVE_ONLY_TESTS}")
   endif()
   if(NOT sources)
-    return()
+    return()  # every test of the folder is native-only
   endif()
-  add_executable(${name} ${sources})
-  curbside_link(${name} ${ARG_DEPS})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  add_executable(${name} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  if(NOT ARG_DEPS MATCHES "^curbside_(engine|engine_net|platform)$")
+    target_compile_definitions(${name} PRIVATE CURBSIDE_WITH_GAME)
+  endif()
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_compile_definitions(${name} PRIVATE CURBSIDE_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
   if(EMSCRIPTEN)

@@ -6,10 +6,18 @@
 #include <optional>
 #include <string>
 
+#include "engine/register_types.h"
 #include "game/crosspromo/common_link_file.h"
+#include "game/register_types.h"
 #include "support/cross_promotion_run.h"
 #include "support/files.h"
 #include "support/fuzz_device.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    engine::RegisterTypes();
+    game::RegisterTypes();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz::FuzzDevice device;

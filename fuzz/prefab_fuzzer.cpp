@@ -14,8 +14,10 @@
 
 #include "engine/game_object.h"
 #include "engine/prefab.h"
+#include "engine/register_types.h"
 #include "engine/type_registry.h"
 #include "engine/world.h"
+#include "game/register_types.h"
 #include "support/fuzz_device.h"
 
 namespace {
@@ -37,6 +39,8 @@ void WriteDictionary(const char* file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    engine::RegisterTypes();
+    game::RegisterTypes();
     if (const char* file = std::getenv("CURBSIDE_FUZZ_WRITE_DICT")) {
         WriteDictionary(file);
         std::exit(0);

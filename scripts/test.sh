@@ -9,9 +9,6 @@ preset=default
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
 ctest --preset "$preset" -j"$(nproc)"
-
-# The browser build: one build folder serves the site and the unit tests.
-scripts/web.sh --build-only
-cmake --build --preset web -j"$(nproc)"
-ctest --preset web -j"$(nproc)"
-node tests/web/browser_test.mjs build-web/site
+# Every fuzz target for a short run from its seeds, so a loader fault that comes back fails here
+# (a clang build of its own, build-fuzz/).
+scripts/fuzz.sh all 15

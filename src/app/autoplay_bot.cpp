@@ -7,6 +7,8 @@
 #include <iostream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "app/app_options.h"
 #include "app/app_session.h"
 #include "app/widget_lookup.h"
@@ -56,15 +58,16 @@ bool CarUnlocked(int car) {
 }
 
 // The imperfect players of the batteries: a shorter look ahead and less room than the bot's,
-// a reaction delay and timing noise.
+// a reaction delay, timing noise and a hesitation before setting off.
 constexpr double PlayerJitterSeconds = 0.08;
+constexpr double PlayerHesitationSeconds = 1.5;
 constexpr float PlayerClearance = 6.f;
 
 void MakeImperfect(AutoplayBot& bot, std::mt19937_64& draw, uint64_t seed) {
-    std::uniform_real_distribution<double> reaction(0.2, 0.4), lookAhead(0.8, 1.2);
+    std::uniform_real_distribution<double> reaction(0.2, 0.4), lookAhead(0.7, 1.1);
     bot.setClearance(PlayerClearance);
     const double ahead = lookAhead(draw);
-    bot.setReflexes({ahead, reaction(draw), PlayerJitterSeconds, seed});
+    bot.setReflexes({ahead, reaction(draw), PlayerJitterSeconds, PlayerHesitationSeconds, seed});
 }
 
 float GroundDistance(const glm::vec3& a, const glm::vec3& b) {
@@ -411,7 +414,8 @@ void AutoplayBot::Drive(game::Level& level) {
 }
 
 void AutoplayBot::Reach(bool hold) {
-    if (reflexes_.reactionSeconds <= 0 && reflexes_.jitterSeconds <= 0) {
+    if (reflexes_.reactionSeconds <= 0 && reflexes_.jitterSeconds <= 0 &&
+        reflexes_.hesitationSeconds <= 0) {
         SetHold(hold);
         return;
     }
@@ -419,7 +423,9 @@ void AutoplayBot::Reach(bool hold) {
     if (hold != intended_) {
         intended_ = hold;
         std::normal_distribution<double> noise(0.0, reflexes_.jitterSeconds);
-        actAt_ = now + std::max(0.0, reflexes_.reactionSeconds + noise(hands_));
+        std::uniform_real_distribution<double> hesitation(0.0, reflexes_.hesitationSeconds);
+        const double extra = hold ? hesitation(hands_) : 0.0;
+        actAt_ = now + std::max(0.0, reflexes_.reactionSeconds + noise(hands_)) + extra;
     }
     if (intended_ != holding_ && now >= actAt_) SetHold(intended_);
 }
@@ -514,11 +520,14 @@ void AutoplayBot::SetHold(bool hold) {
 int RunDifficulty(const AppOptions& options) {
     engine::Log::SetStderrEnabled(false);
     const int players = *options.difficultyPlayers;
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
-                                          ("curbside-difficulty-" + std::to_string(options.seed));
+    // One data folder per process, so that batteries may run side by side.
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() /
+        ("curbside-difficulty-" + std::to_string(getpid()) + "-" + std::to_string(options.seed));
     std::cout << "# first tries won by " << players
-              << " players (look ahead 0.8-1.2 s, reaction 0.2-0.4 s, timing noise "
-              << PlayerJitterSeconds << " s, clearance " << PlayerClearance << ")\n"
+              << " players (look ahead 0.7-1.1 s, reaction 0.2-0.4 s, timing noise "
+              << PlayerJitterSeconds << " s, up to " << PlayerHesitationSeconds
+              << " s before setting off, clearance " << PlayerClearance << ")\n"
               << "# level  won  tries  share\n";
     std::mt19937_64 draw(options.seed);
     int failures = 0;

@@ -52,6 +52,9 @@ class AutoplayBot {
         double lookAheadSeconds = DefaultLookAheadSeconds;
         double reactionSeconds = 0;  // 0: in the frame the need is seen
         double jitterSeconds = 0;    // standard deviation of each action's extra delay
+        // A press from standing waits up to this much longer (uniformly): players do not all
+        // set off at the same moment, so they meet the traffic at different points of its loop.
+        double hesitationSeconds = 0;
         uint64_t seed = 1;
     };
     enum class Outcome { Won, Lost, Unfinished };

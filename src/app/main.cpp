@@ -10,9 +10,13 @@
 #include "app/desktop/desktop_app.h"
 #include "app/script_driver.h"
 #include "engine/log.h"
+#include "engine/register_types.h"
 #include "engine/world.h"
+#include "game/register_types.h"
 
 int main(int argc, char** argv) {
+    engine::RegisterTypes();
+    game::RegisterTypes();
     app::AppOptions options;
     app::DesktopOptions desktop;
     std::string error;

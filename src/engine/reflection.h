@@ -305,7 +305,9 @@ TypeInfo& TypeRegistry::Register(std::string name) {
 
 }  // namespace engine
 
-// Registers a component type under its C++ name, at start-up, in the type's .cpp file.
+// Registers a component type of a program's own sources (a test's recorders) under its C++ name,
+// at start-up. A library lists its types in its RegisterTypes() instead: a static library's
+// objects that nothing calls into are not linked, and their registrations with them.
 #define ENGINE_REGISTER_COMPONENT(Type) ENGINE_REGISTER_COMPONENT_AT(Type, __LINE__)
 #define ENGINE_REGISTER_COMPONENT_AT(Type, line) ENGINE_REGISTER_COMPONENT_AT2(Type, line)
 #define ENGINE_REGISTER_COMPONENT_AT2(Type, line)                         \

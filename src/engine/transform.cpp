@@ -14,12 +14,19 @@ namespace {
 
 constexpr float kRad = 0.017453292519943295f;
 
+// glm::angleAxis, without the sine and cosine of a zero angle (a turn about one axis, as a wheel
+// spins): the half angle is then its own sine, with its sign, and the cosine is 1.
+glm::quat AngleAxis(float radians, const glm::vec3& axis) {
+    if (radians == 0.f) return glm::quat(1.f, axis * (radians * 0.5f));
+    return glm::angleAxis(radians, axis);
+}
+
 }  // namespace
 
 glm::quat Transform::Euler(const glm::vec3& d) {
-    const glm::quat qx = glm::angleAxis(d.x * kRad, glm::vec3(1, 0, 0));
-    const glm::quat qy = glm::angleAxis(d.y * kRad, glm::vec3(0, 1, 0));
-    const glm::quat qz = glm::angleAxis(d.z * kRad, glm::vec3(0, 0, 1));
+    const glm::quat qx = AngleAxis(d.x * kRad, glm::vec3(1, 0, 0));
+    const glm::quat qy = AngleAxis(d.y * kRad, glm::vec3(0, 1, 0));
+    const glm::quat qz = AngleAxis(d.z * kRad, glm::vec3(0, 0, 1));
     return qy * qx * qz;
 }
 

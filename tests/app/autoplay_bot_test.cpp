@@ -94,7 +94,8 @@ TEST_F(AutoplayBotTest, TheFirstTryEndsAtTheFirstWinOrCrashAndSlowHandsCrash) {
         engine::Prefs::SetInt("LevelNum", 5);
         app::AutoplayBot bot(session, out_, progress_);
         bot.setClearance(c.clearance);
-        bot.setReflexes({app::AutoplayBot::DefaultLookAheadSeconds, c.reactionSeconds, 0.0, 1});
+        bot.setReflexes(
+            {app::AutoplayBot::DefaultLookAheadSeconds, c.reactionSeconds, 0.0, 0.0, 1});
         EXPECT_EQ(bot.PlayFirstTry(), c.outcome) << c.driver;
     }
 }

@@ -7,8 +7,12 @@
 #include "content_check/content_check.h"
 #include "engine/app.h"
 #include "engine/log.h"
+#include "engine/register_types.h"
+#include "game/register_types.h"
 
 int main(int argc, char** argv) {
+    engine::RegisterTypes();
+    game::RegisterTypes();
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--assets" && i + 1 < argc) {

@@ -25,10 +25,12 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/register_types.h"
 #include "engine/resources.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world.h"
+#include "game/register_types.h"
 #include "platform/haptics.h"
 
 namespace app {
@@ -279,6 +281,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void curbside_page_hidden() {
 }
 
 int main() {
+    engine::RegisterTypes();
+    game::RegisterTypes();
     app::WebDataFolder::Mount(app::kDataFolder, app::Start);
     return 0;
 }

@@ -104,6 +104,4 @@ AudioVoice AudioSource::voice() const {
     return AudioVoice{voiceId_, clip.shared(), time(), gain(), loop};
 }
 
-ENGINE_REGISTER_COMPONENT(AudioSource)
-
 }  // namespace engine

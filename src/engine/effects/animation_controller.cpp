@@ -107,6 +107,4 @@ void AnimationController::ChooseState() {
     }
 }
 
-ENGINE_REGISTER_COMPONENT(AnimationController)
-
 }  // namespace engine

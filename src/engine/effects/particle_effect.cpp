@@ -116,6 +116,4 @@ void ParticleEffect::Emit(int count) {
     }
 }
 
-ENGINE_REGISTER_COMPONENT(ParticleEffect)
-
 }  // namespace engine

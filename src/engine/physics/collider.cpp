@@ -31,6 +31,4 @@ OrientedBox Collider::worldBox() const {
     return box;
 }
 
-ENGINE_REGISTER_COMPONENT(Collider)
-
 }  // namespace engine

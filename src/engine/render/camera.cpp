@@ -38,6 +38,4 @@ glm::mat4 Camera::ProjectionMatrix(float aspect) const {
     return glm::perspectiveLH_NO(fov, aspect > 0.f ? aspect : 1.f, nearPlane, farPlane);
 }
 
-ENGINE_REGISTER_COMPONENT(Camera)
-
 }  // namespace engine

@@ -26,6 +26,4 @@ glm::vec3 Light::direction() const {
     return glm::normalize(transform().forward());
 }
 
-ENGINE_REGISTER_COMPONENT(Light)
-
 }  // namespace engine

@@ -61,6 +61,4 @@ bool MeshRenderer::BuildRibbon(std::vector<RibbonPoint>& out) const {
     return true;
 }
 
-ENGINE_REGISTER_COMPONENT(MeshRenderer)
-
 }  // namespace engine

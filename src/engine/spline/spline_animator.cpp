@@ -139,6 +139,4 @@ void SplineAnimator::Place() {
     self.LookAt(position + tangent, upAxis == UpAxis::World ? glm::vec3(0.f, 1.f, 0.f) : up);
 }
 
-ENGINE_REGISTER_COMPONENT(SplineAnimator)
-
 }  // namespace engine

@@ -71,6 +71,4 @@ bool SplineContainer::FindNearest(const glm::vec3& worldPoint, float hintT,
            ToWorld(m, worldPoint, out);
 }
 
-ENGINE_REGISTER_COMPONENT(SplineContainer)
-
 }  // namespace engine

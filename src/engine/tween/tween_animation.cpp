@@ -109,6 +109,4 @@ Tween TweenAnimation::StartTween() {
     return {};
 }
 
-ENGINE_REGISTER_COMPONENT(TweenAnimation)
-
 }  // namespace engine

@@ -12,6 +12,4 @@ void Button::Describe(TypeBuilder<Button>& t) {
     t.Inherit<Selectable>().Field("onClick", &Button::onClick);
 }
 
-ENGINE_REGISTER_COMPONENT(Button)
-
 }  // namespace engine

@@ -46,6 +46,4 @@ void Canvas::Describe(TypeBuilder<Canvas>& t) {
         .Field("sortOrder", &Canvas::sortOrder_);
 }
 
-ENGINE_REGISTER_COMPONENT(Canvas)
-
 }  // namespace engine

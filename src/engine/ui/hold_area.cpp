@@ -24,6 +24,4 @@ void HoldArea::Describe(TypeBuilder<HoldArea>& t) {
     t.Field("onPointerDown", &HoldArea::onPointerDown).Field("onPointerUp", &HoldArea::onPointerUp);
 }
 
-ENGINE_REGISTER_COMPONENT(HoldArea)
-
 }  // namespace engine

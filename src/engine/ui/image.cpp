@@ -71,6 +71,4 @@ void Image::Describe(TypeBuilder<Image>& t) {
         .Op("SetSprite", &Image::setSprite);
 }
 
-ENGINE_REGISTER_COMPONENT(Image)
-
 }  // namespace engine

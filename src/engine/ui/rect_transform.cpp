@@ -85,6 +85,4 @@ void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
         .Op("SetAnchoredPositionY", &RectTransform::SetAnchoredPositionY);
 }
 
-ENGINE_REGISTER_COMPONENT(RectTransform)
-
 }  // namespace engine

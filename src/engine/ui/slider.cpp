@@ -126,6 +126,4 @@ void Slider::Describe(TypeBuilder<Slider>& t) {
         .Op("SetValueWithoutNotify", &Slider::SetValueWithoutNotify);
 }
 
-ENGINE_REGISTER_COMPONENT(Slider)
-
 }  // namespace engine

@@ -22,6 +22,4 @@ void Text::Describe(TypeBuilder<Text>& t) {
         .Op("SetText", &Text::setText);
 }
 
-ENGINE_REGISTER_COMPONENT(Text)
-
 }  // namespace engine

@@ -53,6 +53,4 @@ void WidgetGroup::Describe(TypeBuilder<WidgetGroup>& t) {
         .Op("SetBlocksRaycasts", &WidgetGroup::setBlocksRaycasts);
 }
 
-ENGINE_REGISTER_COMPONENT(WidgetGroup)
-
 }  // namespace engine

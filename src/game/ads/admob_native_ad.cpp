@@ -3,7 +3,7 @@
 #include "engine/reflection.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/ads/ad_mob_ads_provider.h"
+#include "game/ads/admob_ads_provider.h"
 
 namespace game {
 
@@ -15,7 +15,5 @@ void AdmobNativeAD::Describe(engine::TypeBuilder<AdmobNativeAD>& t) {
         .Field("adAdvertiser", &AdmobNativeAD::adAdvertiser)
         .Field("_adsProvider", &AdmobNativeAD::_adsProvider);
 }
-
-ENGINE_REGISTER_COMPONENT(AdmobNativeAD)
 
 }  // namespace game

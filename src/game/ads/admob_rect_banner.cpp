@@ -28,6 +28,4 @@ void AdmobRectBanner::HideRectBanner() {
     if (AdsManager* manager = AdsManager::Instance.get()) manager->HideRectBanner();
 }
 
-ENGINE_REGISTER_COMPONENT(AdmobRectBanner)
-
 }  // namespace game

@@ -11,7 +11,7 @@
 #include "engine/prefs.h"
 #include "engine/reflection.h"
 #include "engine/world.h"
-#include "game/ads/ad_mob_ads_provider.h"
+#include "game/ads/admob_ads_provider.h"
 #include "game/ads/admob_rect_banner.h"
 #include "game/services/remote_config_manager.h"
 #include "platform/remote_config_client.h"
@@ -464,7 +464,5 @@ bool AdsManager::CheckStaticInterstitialIsAvailable() {
 bool AdsManager::CheckRewardIsAvailable() {
     return AccountSelected(true) && FirstAvailable(&IAdsProvider::CheckRewardIsAvailable);
 }
-
-ENGINE_REGISTER_COMPONENT(AdsManager)
 
 }  // namespace game

@@ -8,6 +8,4 @@ void ATTConsent::Describe(engine::TypeBuilder<ATTConsent>& t) {
     t.Op("ShowIOSNativeConsent", &ATTConsent::ShowIOSNativeConsent);
 }
 
-ENGINE_REGISTER_COMPONENT(ATTConsent)
-
 }  // namespace game

@@ -74,6 +74,4 @@ void ConsentManager::OnTermsOfUserButtonClicked() {
     }
 }
 
-ENGINE_REGISTER_COMPONENT(ConsentManager)
-
 }  // namespace game

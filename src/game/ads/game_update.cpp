@@ -13,6 +13,4 @@ void GameUpdate::OnUpdateButtonPressed() {
     engine::App::Get().OpenURL("market://details?id=" + engine::App::Get().applicationIdentifier());
 }
 
-ENGINE_REGISTER_COMPONENT(GameUpdate)
-
 }  // namespace game

@@ -14,6 +14,4 @@ void InternetConnectivity::Update() {
     if (!needed) gameObject().SetActive(false);
 }
 
-ENGINE_REGISTER_COMPONENT(InternetConnectivity)
-
 }  // namespace game

@@ -15,6 +15,4 @@ void MRecBanner::Describe(engine::TypeBuilder<MRecBanner>& t) {
     t.Field("rectBannerPosition", &MRecBanner::rectBannerPosition);
 }
 
-ENGINE_REGISTER_COMPONENT(MRecBanner)
-
 }  // namespace game

@@ -58,6 +58,4 @@ void RewardedButton::UnlockItem(const std::string& /*status*/) {
     gameObject().SetActive(false);
 }
 
-ENGINE_REGISTER_COMPONENT(RewardedButton)
-
 }  // namespace game

@@ -80,6 +80,4 @@ void CrossPromotionAdsProvider::DestroyBanner() {
     HideBanner();
 }
 
-ENGINE_REGISTER_COMPONENT(CrossPromotionAdsProvider)
-
 }  // namespace game

@@ -627,6 +627,4 @@ void CrossPromotionManager::ApplyBannerArrivalRule() {
     }
 }
 
-ENGINE_REGISTER_COMPONENT(CrossPromotionManager)
-
 }  // namespace game

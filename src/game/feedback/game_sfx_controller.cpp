@@ -108,6 +108,4 @@ void GameSfxController::Describe(engine::TypeBuilder<GameSfxController>& t) {
         .Op("HeavyVibration", &GameSfxController::HeavyVibration);
 }
 
-ENGINE_REGISTER_COMPONENT(GameSfxController)
-
 }  // namespace game

@@ -58,6 +58,4 @@ void CameraShake::Describe(engine::TypeBuilder<CameraShake>& t) {
     t.Op("Shake", &CameraShake::StartShake);
 }
 
-ENGINE_REGISTER_COMPONENT(CameraShake)
-
 }  // namespace game

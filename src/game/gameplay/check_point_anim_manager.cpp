@@ -32,6 +32,4 @@ void CheckPointAnimManager::Describe(engine::TypeBuilder<CheckPointAnimManager>&
         .Op("RotateEffectAfterPickUp", &CheckPointAnimManager::RotateEffectAfterPickUp);
 }
 
-ENGINE_REGISTER_COMPONENT(CheckPointAnimManager)
-
 }  // namespace game

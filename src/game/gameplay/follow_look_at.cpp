@@ -34,6 +34,4 @@ void FollowLookAt::Describe(engine::TypeBuilder<FollowLookAt>& t) {
     t.Field("offset", &FollowLookAt::offset).Field("lookAtTarget", &FollowLookAt::lookAtTarget);
 }
 
-ENGINE_REGISTER_COMPONENT(FollowLookAt)
-
 }  // namespace game

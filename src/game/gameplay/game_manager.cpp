@@ -66,6 +66,4 @@ void GameManager::Describe(engine::TypeBuilder<GameManager>& t) {
         .Op("GameWin", &GameManager::GameWin);
 }
 
-ENGINE_REGISTER_COMPONENT(GameManager)
-
 }  // namespace game

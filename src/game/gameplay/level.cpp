@@ -318,6 +318,4 @@ void Level::Describe(engine::TypeBuilder<Level>& t) {
         .Op("ReviveAtLastCheckpoint", &Level::ReviveAtLastCheckpoint);
 }
 
-ENGINE_REGISTER_COMPONENT(Level)
-
 }  // namespace game

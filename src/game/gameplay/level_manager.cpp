@@ -165,6 +165,4 @@ void LevelManager::Describe(engine::TypeBuilder<LevelManager>& t) {
         .Op("LoadAiCars", &LevelManager::LoadAiCars);
 }
 
-ENGINE_REGISTER_COMPONENT(LevelManager)
-
 }  // namespace game

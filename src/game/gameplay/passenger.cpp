@@ -84,6 +84,4 @@ void Passenger::Describe(engine::TypeBuilder<Passenger>& t) {
         .Op("MoveTowardsCheckpoint", &Passenger::MoveTowardsCheckpoint);
 }
 
-ENGINE_REGISTER_COMPONENT(Passenger)
-
 }  // namespace game

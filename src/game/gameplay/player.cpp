@@ -193,6 +193,4 @@ void Player::Describe(engine::TypeBuilder<Player>& t) {
         .Op("TriggerSideEffect", &Player::TriggerSideEffect);
 }
 
-ENGINE_REGISTER_COMPONENT(Player)
-
 }  // namespace game

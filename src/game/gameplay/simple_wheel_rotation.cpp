@@ -22,6 +22,4 @@ void SimpleWheelRotation::Describe(engine::TypeBuilder<SimpleWheelRotation>& t) 
         .Field("rotationSpeed", &SimpleWheelRotation::rotationSpeed);
 }
 
-ENGINE_REGISTER_COMPONENT(SimpleWheelRotation)
-
 }  // namespace game

@@ -56,6 +56,4 @@ void SoundManager::Describe(engine::TypeBuilder<SoundManager>& t) {
         .Op("GameWinSound", &SoundManager::GameWinSound);
 }
 
-ENGINE_REGISTER_COMPONENT(SoundManager)
-
 }  // namespace game

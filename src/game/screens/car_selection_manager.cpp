@@ -185,6 +185,4 @@ void CarSelectionManager::Describe(engine::TypeBuilder<CarSelectionManager>& t) 
         .Op("AllCarOff", &CarSelectionManager::AllCarOff);
 }
 
-ENGINE_REGISTER_COMPONENT(CarSelectionManager)
-
 }  // namespace game

@@ -223,6 +223,4 @@ void GameSetting::Describe(engine::TypeBuilder<GameSetting>& t) {
         .Op("SetMoreGameButtonData", &GameSetting::SetMoreGameButtonData);
 }
 
-ENGINE_REGISTER_COMPONENT(GameSetting)
-
 }  // namespace game

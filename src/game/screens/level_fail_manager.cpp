@@ -48,6 +48,4 @@ void LevelFailManager::Describe(engine::TypeBuilder<LevelFailManager>& t) {
         .Field("countdownText", &LevelFailManager::countdownText);
 }
 
-ENGINE_REGISTER_COMPONENT(LevelFailManager)
-
 }  // namespace game

@@ -26,6 +26,4 @@ void OnEnableRewardPanel::Describe(engine::TypeBuilder<OnEnableRewardPanel>& t) 
     t.Field("carParent", &OnEnableRewardPanel::carParent);
 }
 
-ENGINE_REGISTER_COMPONENT(OnEnableRewardPanel)
-
 }  // namespace game

@@ -30,6 +30,4 @@ void SplashLoading::Describe(engine::TypeBuilder<SplashLoading>& t) {
     t.Field("fillerImage", &SplashLoading::fillerImage).Field("loadTime", &SplashLoading::loadTime);
 }
 
-ENGINE_REGISTER_COMPONENT(SplashLoading)
-
 }  // namespace game

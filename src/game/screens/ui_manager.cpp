@@ -252,6 +252,4 @@ void UIManager::Describe(engine::TypeBuilder<UIManager>& t) {
         .Op("AddCash", &UIManager::AddCash);
 }
 
-ENGINE_REGISTER_COMPONENT(UIManager)
-
 }  // namespace game

@@ -103,6 +103,4 @@ void AnalyticsManager::Describe(engine::TypeBuilder<AnalyticsManager>& t) {
     t.Field("analyticsEnvironment", &AnalyticsManager::analyticsEnvironment);
 }
 
-ENGINE_REGISTER_COMPONENT(AnalyticsManager)
-
 }  // namespace game

@@ -112,6 +112,4 @@ void RemoteConfigManager::Describe(engine::TypeBuilder<RemoteConfigManager>& t) 
         .Op("InitializeRemoteConfig", &RemoteConfigManager::InitializeRemoteConfig);
 }
 
-ENGINE_REGISTER_COMPONENT(RemoteConfigManager)
-
 }  // namespace game

@@ -12,7 +12,7 @@
 #include "engine/reflection.h"
 #include "engine/scene.h"
 #include "engine/transform.h"
-#include "game/ads/ad_mob_ads_provider.h"
+#include "game/ads/admob_ads_provider.h"
 #include "game/ads/admob_rect_banner.h"
 #include "game/ads/consent_manager.h"
 #include "game/services/remote_config_manager.h"

@@ -9,7 +9,7 @@
 #include "engine/transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_system.h"
-#include "game/ads/ad_mob_ads_provider.h"
+#include "game/ads/admob_ads_provider.h"
 #include "game/services/analytics_manager.h"
 #include "platform/analytics_client.h"
 #include "platform/remote_config_client.h"

@@ -11,7 +11,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
-#include "game/ads/ad_mob_ads_provider.h"
+#include "game/ads/admob_ads_provider.h"
 #include "game/ads/admob_rect_banner.h"
 #include "game/ads/consent_manager.h"
 #include "game/ads/game_update.h"

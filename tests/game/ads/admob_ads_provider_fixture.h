@@ -7,7 +7,7 @@
 
 #include "ads_test_support.h"
 #include "engine/game_object.h"
-#include "game/ads/ad_mob_ads_provider.h"
+#include "game/ads/admob_ads_provider.h"
 #include "game/ads/ads_manager.h"
 #include "platform/ad_network.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
@@ -96,6 +97,25 @@ TEST_F(TransformCacheTest, AChildMovedUnderAnotherParentFollowsItsNewParent) {
     nodes_[0]->setLocalScale(glm::vec3(0.5f));
     EXPECT_EQ(leaf.lossyScale(), glm::vec3(1.f, 1.5f, 2.f));
     EXPECT_EQ(leaf.position(), glm::vec3(2.5f, 0.f, 0.f));
+}
+
+// Turns about one axis skip the trigonometry of the zero angles: the result is still exactly the
+// product of the three turns, signed zeros included.
+TEST(TransformEulerTest, EqualsTheProductOfTheThreeAxisTurnsBitForBit) {
+    const float angles[] = {0.f, -0.f, 30.f, -45.f, 400.f};
+    const auto turn = [](float degrees, const glm::vec3& axis) {
+        return glm::angleAxis(glm::radians(degrees), axis);
+    };
+    for (float x : angles) {
+        for (float y : angles) {
+            for (float z : angles) {
+                const glm::quat expected =
+                    turn(y, {0, 1, 0}) * turn(x, {1, 0, 0}) * turn(z, {0, 0, 1});
+                const glm::quat q = Transform::Euler({x, y, z});
+                EXPECT_EQ(std::memcmp(&q, &expected, sizeof q), 0) << x << " " << y << " " << z;
+            }
+        }
+    }
 }
 
 }  // namespace

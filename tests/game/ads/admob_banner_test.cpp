@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ad_mob_ads_provider_fixture.h"
-#include "game/ads/ad_mob_ads_provider.h"
+#include "admob_ads_provider_fixture.h"
+#include "game/ads/admob_ads_provider.h"
 
 namespace game::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/ads/ad_mob_ads_provider.h"
+#include "game/ads/admob_ads_provider.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -751,7 +751,5 @@ void AdMobAdsProvider::ShowRectBanner() {
 void AdMobAdsProvider::HideRectBanner() {
     if (_rectBannerView) _rectBannerView->Hide();
 }
-
-ENGINE_REGISTER_COMPONENT(AdMobAdsProvider)
 
 }  // namespace game

@@ -1,4 +1,4 @@
-#include "game/ads/ad_mob_ads_provider.h"
+#include "game/ads/admob_ads_provider.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ad_mob_ads_provider_fixture.h"
+#include "admob_ads_provider_fixture.h"
 #include "platform/consent_simulator.h"
 
 namespace game::testing {
