@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libepoxy-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
   python3
+  emscripten node-acorn chromium-headless-shell
   clang libclang-rt-14-dev  # the fuzz targets: clang with libFuzzer and the sanitizers
 )
 
@@ -19,6 +20,9 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# Node.js and npm may come from elsewhere than Debian (their packages then conflict).
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"

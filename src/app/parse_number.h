@@ -1,7 +1,8 @@
 #pragma once
 
-#include <charconv>
 #include <string_view>
+
+#include "engine/char_conv.h"
 
 namespace app {
 
@@ -10,7 +11,7 @@ template <class T>
 bool ParseNumber(std::string_view text, T& out) {
     if (text.empty()) return false;
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = engine::FromChars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
 }
 

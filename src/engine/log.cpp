@@ -1,5 +1,9 @@
 #include "engine/log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cstdio>
 
 namespace engine {
@@ -36,8 +40,17 @@ const char* Log::LevelName(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
     if (s.toStderr) {
+#ifdef __EMSCRIPTEN__
+        // The page's console, at the line's level (stderr would make every line an error).
+        const int flags = EM_LOG_CONSOLE | (level == LogLevel::Error     ? EM_LOG_ERROR
+                                            : level == LogLevel::Warning ? EM_LOG_WARN
+                                                                         : 0);
+        emscripten_log(flags, "[%s] %.*s", LevelName(level), static_cast<int>(text.size()),
+                       text.data());
+#else
         std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()),
                      text.data());
+#endif
     }
     if (level == LogLevel::Error) ++s.errors;
     if (s.captured.size() >= kMaxCaptured) s.captured.pop_front();

@@ -1,9 +1,9 @@
 #include "engine/prefs_store.h"
 
-#include <bit>
 #include <cstdint>
 
 #include "engine/app.h"
+#include "engine/bit_cast.h"
 #include "engine/crc32.h"
 #include "engine/log.h"
 
@@ -75,7 +75,7 @@ std::string Encode(const Entries& entries) {
         } else if (const float* f = std::get_if<float>(&value)) {
             out.push_back(static_cast<char>(kFloat));
             PutBytes(out, key);
-            PutU32(out, std::bit_cast<uint32_t>(*f));
+            PutU32(out, BitCast<uint32_t>(*f));
         } else {
             out.push_back(static_cast<char>(kString));
             PutBytes(out, key);
@@ -116,7 +116,7 @@ std::string Decode(std::string_view data, Entries& out) {
                 break;
             case kFloat:
                 if (!in.U32(bits)) return "truncated entry";
-                inserted = out.emplace(key, std::bit_cast<float>(bits)).second;
+                inserted = out.emplace(key, BitCast<float>(bits)).second;
                 break;
             case kString:
                 if (!in.Bytes(text)) return "truncated entry";

@@ -5,7 +5,7 @@
 namespace engine {
 namespace {
 
-std::suspend_always Suspend(Routine::promise_type& p, Routine::Wait wait, double until = 0.0) {
+coro::suspend_always Suspend(Routine::promise_type& p, Routine::Wait wait, double until = 0.0) {
     World& world = World::Current();
     p.wait = wait;
     p.suspendedFrame = world.frameCount();
@@ -16,19 +16,19 @@ std::suspend_always Suspend(Routine::promise_type& p, Routine::Wait wait, double
 
 }  // namespace
 
-std::suspend_always Routine::promise_type::await_transform(NextFrame) {
+coro::suspend_always Routine::promise_type::await_transform(NextFrame) {
     return Suspend(*this, Wait::NextFrame);
 }
 
-std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
+coro::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
     return Suspend(*this, Wait::GameTime, World::Current().time() + w.seconds);
 }
 
-std::suspend_always Routine::promise_type::await_transform(WaitRealSeconds w) {
+coro::suspend_always Routine::promise_type::await_transform(WaitRealSeconds w) {
     return Suspend(*this, Wait::RealTime, World::Current().realTime() + w.seconds);
 }
 
-std::suspend_always Routine::promise_type::await_transform(WaitUntil w) {
+coro::suspend_always Routine::promise_type::await_transform(WaitUntil w) {
     Suspend(*this, Wait::Condition);
     condition = std::move(w.condition);
     return {};

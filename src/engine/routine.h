@@ -1,10 +1,11 @@
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "engine/coroutine.h"
 
 namespace engine {
 
@@ -42,24 +43,24 @@ class Routine {
         std::exception_ptr error;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
 
-        std::suspend_always await_transform(NextFrame);
-        std::suspend_always await_transform(WaitSeconds w);
-        std::suspend_always await_transform(WaitRealSeconds w);
-        std::suspend_always await_transform(WaitUntil w);
+        coro::suspend_always await_transform(NextFrame);
+        coro::suspend_always await_transform(WaitSeconds w);
+        coro::suspend_always await_transform(WaitRealSeconds w);
+        coro::suspend_always await_transform(WaitUntil w);
 
         template <PollAwaitable A>
         auto await_transform(A&& awaitable) {
             struct Awaiter {
                 std::remove_reference_t<A>& a;
                 bool await_ready() { return a.ready(); }
-                void await_suspend(std::coroutine_handle<>) {}
+                void await_suspend(coro::coroutine_handle<>) {}
                 decltype(auto) await_resume() { return a.result(); }
             };
             if (!awaitable.ready()) SetCondition([&awaitable] { return awaitable.ready(); });
@@ -69,7 +70,7 @@ class Routine {
       private:
         void SetCondition(std::function<bool()> c);
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}

@@ -1,8 +1,9 @@
 #include "platform/remote_config_value.h"
 
-#include <charconv>
 #include <cmath>
 #include <string_view>
+
+#include "engine/char_conv.h"
 
 namespace platform {
 namespace {
@@ -36,7 +37,7 @@ std::optional<double> RemoteConfigValue::AsDouble() const {
     std::string_view v = Trimmed(text_);
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     double d = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+    auto [end, ec] = engine::FromChars(v.data(), v.data() + v.size(), d);
     if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !std::isfinite(d)) {
         return std::nullopt;
     }
@@ -47,7 +48,7 @@ std::optional<int64_t> RemoteConfigValue::AsLong() const {
     std::string_view v = Trimmed(text_);
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     int64_t n = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    auto [end, ec] = engine::FromChars(v.data(), v.data() + v.size(), n);
     if (!v.empty() && ec == std::errc() && end == v.data() + v.size()) return n;
     // "2.0" or "1e3": a whole number written as a real one.
     std::optional<double> d = AsDouble();

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app.h"
+#include "engine/bit_cast.h"
 #include "engine/fault_file_system.h"
 #include "engine/log.h"
 #include "support/temp_folder.h"
@@ -183,8 +183,8 @@ TEST_F(PrefsStoreTest, KeysAndValuesOfAnyBytesRoundTrip) {
     EXPECT_EQ(store->GetInt("min"), INT_MIN);
     EXPECT_EQ(store->GetInt("max"), INT_MAX);
     for (size_t i = 0; i < std::size(floats); ++i) {
-        EXPECT_EQ(std::bit_cast<uint32_t>(store->GetFloat("f" + std::to_string(i))),
-                  std::bit_cast<uint32_t>(floats[i]))
+        EXPECT_EQ(engine::BitCast<uint32_t>(store->GetFloat("f" + std::to_string(i))),
+                  engine::BitCast<uint32_t>(floats[i]))
             << i;
     }
 }

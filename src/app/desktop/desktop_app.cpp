@@ -8,13 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <vector>
 
 #include "app/desktop/link_opener.h"
 #include "app/desktop/sdl_audio_backend.h"
 #include "app/desktop/sdl_haptics_backend.h"
+#include "app/frame_clock.h"
+#include "app/pointer_router.h"
 #include "app/render/ad_overlay.h"
 #include "app/render/gl.h"
 #include "app/render/picture_file.h"
@@ -37,7 +38,6 @@ using Clock = std::chrono::steady_clock;
 const Clock::time_point kProcessStart = Clock::now();
 
 constexpr double kFixedDt = 1.0 / 60.0;
-constexpr double kLongestFrame = 0.1;   // a stall (a dragged window) is not a jump in the game
 constexpr long kLargestWindow = 16384;  // pixels a side
 
 double Seconds(Clock::duration d) {
@@ -85,41 +85,6 @@ struct Window {
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
     }
-};
-
-// Routes the mouse and the fingers: a press goes to an ad or the consent form when they take
-// it, otherwise to the game's widgets, which then get that pointer's moves and release too (so
-// a hold that began before an ad appeared still ends).
-class PointerRouter {
-  public:
-    void Press(engine::UISystem& ui, int id, const glm::vec2& p, const glm::vec2& screen) {
-        Release(ui, id, p);
-        const bool toGame = !AdOverlay::TakePress(p, screen);
-        if (toGame) ui.Queue({engine::PointerEvent::Phase::Press, p, id});
-        down_[id] = toGame;
-    }
-    void Move(engine::UISystem& ui, int id, const glm::vec2& p) {
-        auto it = down_.find(id);
-        if (it != down_.end() && it->second) ui.Queue({engine::PointerEvent::Phase::Move, p, id});
-    }
-    void Release(engine::UISystem& ui, int id, const glm::vec2& p) {
-        auto it = down_.find(id);
-        if (it == down_.end()) return;
-        if (it->second) ui.Queue({engine::PointerEvent::Phase::Release, p, id});
-        down_.erase(it);
-    }
-    // A finger's id for the engine: the mouse is 0, fingers count up from 1.
-    int FingerId(SDL_FingerID finger) {
-        auto [it, added] = fingers_.try_emplace(finger, nextFinger_);
-        if (added) ++nextFinger_;
-        return it->second;
-    }
-    void ForgetFinger(SDL_FingerID finger) { fingers_.erase(finger); }
-
-  private:
-    std::map<int, bool> down_;  // pointer id -> its press went to the game
-    std::map<SDL_FingerID, int> fingers_;
-    int nextFinger_ = 1;
 };
 
 bool WriteScreenshot(const std::string& file, int width, int height) {

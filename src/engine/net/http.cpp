@@ -4,7 +4,11 @@
 #include <utility>
 
 #include "engine/main_thread.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/net/fetch_http_backend.h"
+#else
 #include "engine/net/curl_http_backend.h"
+#endif
 
 namespace engine {
 namespace {
@@ -27,7 +31,11 @@ State& S() {
 
 HttpBackend& Backend() {
     State& s = S();
+#ifdef __EMSCRIPTEN__
+    if (!s.backend) s.backend = std::make_unique<FetchHttpBackend>();
+#else
     if (!s.backend) s.backend = std::make_unique<CurlHttpBackend>();
+#endif
     return *s.backend;
 }
 

@@ -27,8 +27,8 @@ class Http {
 
     static bool IsSupportedUrl(std::string_view url);
 
-    // Replaces the transport (the default is CurlHttpBackend). Requests in flight are dropped
-    // without callbacks.
+    // Replaces the transport (the default is CurlHttpBackend; FetchHttpBackend in the browser).
+    // Requests in flight are dropped without callbacks.
     static void SetBackend(std::unique_ptr<HttpBackend> backend);
     // Stops the transport and drops every request; the front-ends call it before exit.
     static void Shutdown();

@@ -1,14 +1,34 @@
 #include "engine/net/picture.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+
+#ifdef __EMSCRIPTEN__
+// The browser build has neither libpng nor libjpeg-turbo: there stb_image decodes the two formats,
+// under the same limits.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS 8192
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+#else
+#include <png.h>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
+#endif
 
 // PNG encoding of our own pixels only; everything taken from outside is decoded by libpng and
 // libjpeg-turbo below.
@@ -24,15 +44,8 @@
 namespace engine {
 namespace {
 
-// A progressive JPEG may repeat scans without end, each one a pass over the whole picture; real
-// encoders write about ten.
-constexpr int kMaxJpegScans = 100;
-// What libjpeg may allocate for one picture (a progressive one keeps all its coefficients).
-constexpr long kMaxJpegMemory = 256L << 20;
-
 bool IsPng(std::string_view bytes) {
-    return bytes.size() >= 8 &&
-           png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0;
+    return bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
 }
 
 bool IsJpeg(std::string_view bytes) {
@@ -51,6 +64,54 @@ bool WithinLimits(unsigned width, unsigned height, const PictureLimits& limits) 
     return width <= static_cast<unsigned>(std::max(limits.maxWidth, 0)) &&
            height <= static_cast<unsigned>(std::max(limits.maxHeight, 0));
 }
+
+#ifdef __EMSCRIPTEN__
+
+std::optional<Picture> DecodeWithStb(std::string_view bytes, std::string& error,
+                                     const PictureLimits& limits) {
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int size = static_cast<int>(bytes.size());
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(data, size, &width, &height, &channels)) {
+        error = std::string("cannot decode image: ") + stbi_failure_reason();
+        return std::nullopt;
+    }
+    if (!WithinLimits(static_cast<unsigned>(width), static_cast<unsigned>(height), limits)) {
+        error = LimitError(static_cast<unsigned>(width), static_cast<unsigned>(height), limits);
+        return std::nullopt;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(data, size, &width, &height, &channels, 4);
+    if (!pixels) {
+        error = std::string("cannot decode image: ") + stbi_failure_reason();
+        return std::nullopt;
+    }
+    std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(width) * height * 4);
+    stbi_image_free(pixels);
+    return Picture(width, height, std::move(rgba));
+}
+
+std::optional<Picture> DecodePng(std::string_view bytes, std::string& error,
+                                 const PictureLimits& limits) {
+    constexpr std::string_view kEndChunk("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    if (bytes.rfind(kEndChunk) == std::string_view::npos) {
+        error = "cannot decode image: the PNG file has no end chunk";
+        return std::nullopt;
+    }
+    return DecodeWithStb(bytes, error, limits);
+}
+
+std::optional<Picture> DecodeJpeg(std::string_view bytes, std::string& error,
+                                  const PictureLimits& limits) {
+    return DecodeWithStb(bytes, error, limits);
+}
+
+#else
+
+// A progressive JPEG may repeat scans without end, each one a pass over the whole picture; real
+// encoders write about ten.
+constexpr int kMaxJpegScans = 100;
+// What libjpeg may allocate for one picture (a progressive one keeps all its coefficients).
+constexpr long kMaxJpegMemory = 256L << 20;
 
 std::optional<Picture> DecodePng(std::string_view bytes, std::string& error,
                                  const PictureLimits& limits) {
@@ -182,6 +243,8 @@ std::optional<Picture> DecodeJpeg(std::string_view bytes, std::string& error,
     }
     return Picture(static_cast<int>(width), static_cast<int>(height), std::move(rgba));
 }
+
+#endif
 
 }  // namespace
 

@@ -1,9 +1,9 @@
 #include "game/ads/consent_manager.h"
 
-#include <charconv>
 #include <optional>
 
 #include "engine/app.h"
+#include "engine/char_conv.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/narrow_number.h"
@@ -29,7 +29,7 @@ namespace {
 // The shortest text that reads back the same float.
 std::string NumberText(float value) {
     char number[32];
-    const auto end = std::to_chars(number, number + sizeof number, value).ptr;
+    const auto end = engine::ToChars(number, number + sizeof number, value).ptr;
     return std::string(number, end);
 }
 

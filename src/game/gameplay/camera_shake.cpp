@@ -1,9 +1,9 @@
 #include "game/gameplay/camera_shake.h"
 
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/char_conv.h"
 #include "engine/random.h"
 #include "engine/reflection.h"
 #include "engine/world.h"
@@ -35,7 +35,7 @@ void CameraShake::StartShake(const std::string& durationAndMagnitude) {
     bool ok = true;
     for (float& value : values) {
         skipSpaces();
-        const auto [next, ec] = std::from_chars(at, end, value);
+        const auto [next, ec] = engine::FromChars(at, end, value);
         ok = ec == std::errc() && std::isfinite(value);
         if (!ok) break;
         at = next;

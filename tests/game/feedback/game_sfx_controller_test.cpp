@@ -203,7 +203,8 @@ TEST_F(GameSfxControllerTest, OutOfRangeStateChangesNothingAndReachesTheLog) {
             SCOPED_TRACE(std::string(what) + " " + std::to_string(value));
             engine::Log::ClearCaptured();
             // The boundary every widget event and hook runs inside.
-            engine::Guarded("settings", [&] { (sfx->*change)(static_cast<State>(value)); });
+            engine::Guarded("settings",
+                            [&, change = change] { (sfx->*change)(static_cast<State>(value)); });
             ASSERT_EQ(engine::Log::ErrorCount(), 1);
             const std::string& line = engine::Log::Captured().back().text;
             EXPECT_NE(line.find("'state'"), std::string::npos) << line;
