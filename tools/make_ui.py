@@ -62,16 +62,7 @@ class Picture:
 
     def paint(self, distance, colour):
         """Lays `colour` (r, g, b, a in 0..1) where distance(x, y) < 0, over what is there."""
-        for y in range(self.h):
-            for x in range(self.w):
-                a = coverage(distance(x + 0.5, y + 0.5)) * colour[3]
-                if a <= 0.0:
-                    continue
-                p = self.px[y * self.w + x]
-                out_a = a + p[3] * (1 - a)
-                for k in range(3):
-                    p[k] = (colour[k] * a + p[k] * p[3] * (1 - a)) / out_a
-                p[3] = out_a
+        self.shade(distance, colour, colour)
 
     def shade(self, distance, top, bottom):
         """Like paint, in a colour that runs from `top` to `bottom` down the picture."""
