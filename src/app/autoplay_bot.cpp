@@ -59,12 +59,16 @@ bool CarUnlocked(int car) {
 
 // The imperfect players of the batteries: a shorter look ahead and less room than the bot's,
 // a reaction delay, timing noise and a hesitation before setting off.
+constexpr double PlayerLookAheadSeconds[] = {0.7, 1.1};
+constexpr double PlayerReactionSeconds[] = {0.2, 0.4};
 constexpr double PlayerJitterSeconds = 0.08;
 constexpr double PlayerHesitationSeconds = 1.5;
 constexpr float PlayerClearance = 6.f;
 
 void MakeImperfect(AutoplayBot& bot, std::mt19937_64& draw, uint64_t seed) {
-    std::uniform_real_distribution<double> reaction(0.2, 0.4), lookAhead(0.7, 1.1);
+    std::uniform_real_distribution<double> reaction(PlayerReactionSeconds[0],
+                                                    PlayerReactionSeconds[1]),
+        lookAhead(PlayerLookAheadSeconds[0], PlayerLookAheadSeconds[1]);
     bot.setClearance(PlayerClearance);
     const double ahead = lookAhead(draw);
     bot.setReflexes({ahead, reaction(draw), PlayerJitterSeconds, PlayerHesitationSeconds, seed});
@@ -524,8 +528,9 @@ int RunDifficulty(const AppOptions& options) {
     const std::filesystem::path scratch =
         std::filesystem::temp_directory_path() /
         ("curbside-difficulty-" + std::to_string(getpid()) + "-" + std::to_string(options.seed));
-    std::cout << "# first tries won by " << players
-              << " players (look ahead 0.7-1.1 s, reaction 0.2-0.4 s, timing noise "
+    std::cout << "# first tries won by " << players << " players (look ahead "
+              << PlayerLookAheadSeconds[0] << "-" << PlayerLookAheadSeconds[1] << " s, reaction "
+              << PlayerReactionSeconds[0] << "-" << PlayerReactionSeconds[1] << " s, timing noise "
               << PlayerJitterSeconds << " s, up to " << PlayerHesitationSeconds
               << " s before setting off, clearance " << PlayerClearance << ")\n"
               << "# level  won  tries  share\n";
