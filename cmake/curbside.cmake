@@ -43,6 +43,10 @@ function(curbside_tests name)
     # Under node, on the real file system (the fixtures and assets in the source tree), one
     # CTest test per executable: listing the cases would start node once more per build.
     target_link_options(${name} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)
+    # The tests' own code unoptimised and their links without wasm-opt: that halves the browser
+    # build's time, and the code under test is the site's (-O2).
+    target_compile_options(${name} PRIVATE -O0)
+    target_link_options(${name} PRIVATE -O1)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   else()

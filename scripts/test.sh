@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the native build's, then the
-# browser build's engine and game tests under node and its browser test in headless Chromium.
+# Installs what is missing, builds everything and runs every test: the native build and its tests
+# (warnings are errors when CI=true), the browser build's engine and game tests under node and its
+# browser test in headless Chromium (scripts/web.sh --test), then a 15 s run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,6 +10,7 @@ preset=default
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
 ctest --preset "$preset" -j"$(nproc)"
+scripts/web.sh --test
 # Every fuzz target for a short run from its seeds, so a loader fault that comes back fails here
 # (a clang build of its own, build-fuzz/).
 scripts/fuzz.sh all 15

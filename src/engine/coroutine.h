@@ -10,6 +10,9 @@ using std::suspend_always;
 }  // namespace engine::coro
 #else
 #include <experimental/coroutine>
+// clang 14 warns at every coroutine that this form goes away in clang 15; it is the only one
+// libc++ 13 offers.
+#pragma clang diagnostic ignored "-Wdeprecated-experimental-coroutine"
 namespace engine::coro {
 using std::experimental::coroutine_handle;
 using std::experimental::suspend_always;

@@ -23,8 +23,11 @@
 
 namespace game::testing {
 
-// The base of a parameterised case: its name is the test's name and what a failure prints.
+// The base of a parameterised case: its name is the test's name and what a failure prints. A case
+// is written `{"name", fields...}`; the constructor spares the name its own braces (which clang
+// asks for on an aggregate base).
 struct NamedCase {
+    NamedCase(const char* caseName) : name(caseName) {}
     const char* name;
 };
 
