@@ -158,7 +158,7 @@ void Spline::Rebuild() const {
     for (size_t i = 0; i < segments; ++i) {
         const Segment& seg = c.segments[i];
         c.segmentStart[i] = s;
-        for (int k = 0; k <= kSamples; ++k) {
+        for (size_t k = 0; k <= kSamples; ++k) {
             const float u = static_cast<float>(k) / kSamples;
             if (k > 0) s += ArcLength(seg, u - 1.f / kSamples, u);
             c.sampleDistance[i * (kSamples + 1) + k] = s;
@@ -182,8 +182,8 @@ void Spline::Rebuild() const {
         const float step = span / kInverse;
         c.segmentScale[i] = span > 0.f ? kInverse / span : 0.f;
         const float* d = &c.sampleDistance[i * (kSamples + 1)];
-        int k = 0;
-        for (int e = 0; e <= kInverse; ++e) {
+        size_t k = 0;
+        for (size_t e = 0; e <= kInverse; ++e) {
             const float target = s0 + span * static_cast<float>(e) / kInverse;
             while (k + 1 < kSamples && d[k + 1] <= target)
                 ++k;
@@ -198,7 +198,7 @@ void Spline::Rebuild() const {
         };
         seg.stopsAtStart = span > 0.f && slope[0] > 4.f * (u[1] - u[0]);
         seg.stopsAtEnd = span > 0.f && slope[kInverse] > 4.f * (u[kInverse] - u[kInverse - 1]);
-        for (int e = 0; e < kInverse; ++e) {
+        for (size_t e = 0; e < kInverse; ++e) {
             const float u0 = u[e], rise = u[e + 1] - u[e];
             float m0 = slope[e], m1 = slope[e + 1];
             if (e == 0 && seg.stopsAtStart) {
@@ -286,16 +286,19 @@ const Spline::Segment& Spline::Locate(const Cache& c, float t, float& u) const {
     const float s = Normalise(t) * c.length;
     const int segments = static_cast<int>(c.segments.size());
     const int buckets = static_cast<int>(c.buckets.size());
-    int i = c.buckets[std::min(static_cast<int>(s * c.bucketScale), buckets - 1)];
+    int i =
+        c.buckets[static_cast<size_t>(std::min(static_cast<int>(s * c.bucketScale), buckets - 1))];
     // Without a branch for the one knot a bucket usually holds; the loop is for the rest.
-    i += static_cast<int>(s >= c.segmentStart[i + 1]) & static_cast<int>(i + 1 < segments);
-    while (i + 1 < segments && s >= c.segmentStart[i + 1])
+    i += static_cast<int>(s >= c.segmentStart[static_cast<size_t>(i + 1)]) &
+         static_cast<int>(i + 1 < segments);
+    while (i + 1 < segments && s >= c.segmentStart[static_cast<size_t>(i + 1)])
         ++i;
+    const auto at = static_cast<size_t>(i);
     const float x =
-        std::min((s - c.segmentStart[i]) * c.segmentScale[i], static_cast<float>(kInverse));
+        std::min((s - c.segmentStart[at]) * c.segmentScale[at], static_cast<float>(kInverse));
     const int e = std::min(static_cast<int>(x), kInverse - 1);
-    const Segment& seg = c.segments[i];
-    const Cubic& q = c.inverse[i * kInverse + e];
+    const Segment& seg = c.segments[at];
+    const Cubic& q = c.inverse[at * kInverse + static_cast<size_t>(e)];
     float f = x - static_cast<float>(e);
     if (e == 0 && seg.stopsAtStart)
         f = std::sqrt(f);
@@ -309,7 +312,7 @@ float Spline::ToT(const Cache& c, int segment, float u) const {
     if (c.length <= 0.f) return 0.f;
     const float x = u * kSamples;
     const int k = std::min(static_cast<int>(x), kSamples - 1);
-    const float* d = &c.sampleDistance[segment * (kSamples + 1) + k];
+    const float* d = &c.sampleDistance[static_cast<size_t>(segment * (kSamples + 1) + k)];
     return std::clamp((d[0] + (d[1] - d[0]) * (x - static_cast<float>(k))) / c.length, 0.f, 1.f);
 }
 
@@ -328,7 +331,7 @@ glm::vec3 Spline::StoppedDirection(const Segment& s, int segment, float u) const
     if (glm::dot(a, a) > 1e-12f) return glm::normalize(a);
     const glm::vec3 chord = s.b + s.c + s.d;
     if (glm::dot(chord, chord) > 1e-12f) return glm::normalize(chord);
-    return glm::normalize(knots_[segment].rotation * glm::vec3(0.f, 0.f, 1.f));
+    return glm::normalize(knots_[static_cast<size_t>(segment)].rotation * glm::vec3(0.f, 0.f, 1.f));
 }
 
 bool Spline::Evaluate(float t, glm::vec3& position, glm::vec3& tangent, glm::vec3& up) const {
@@ -397,7 +400,7 @@ bool Spline::Refine(const Cache& c, const glm::vec3& point, int segment, float u
     bool settled = false;
     int crossed = 0;  // the way the search last crossed a knot
     for (int iteration = 0; iteration < 16 && !settled; ++iteration) {
-        const Segment& s = c.segments[segment];
+        const Segment& s = c.segments[static_cast<size_t>(segment)];
         const glm::vec3 b = s.Position(u), b1 = s.Velocity(u), b2 = s.Acceleration(u);
         const glm::vec3 r = b - point;
         const float slope = glm::dot(r, b1);
@@ -432,7 +435,7 @@ bool Spline::Refine(const Cache& c, const glm::vec3& point, int segment, float u
         segment = nextSegment;
         u = next;
     }
-    if (!settled) position = c.segments[segment].Position(u);
+    if (!settled) position = c.segments[static_cast<size_t>(segment)].Position(u);
     out.t = ToT(c, segment, u);
     out.position = position;
     out.distance = glm::length(position - point);
