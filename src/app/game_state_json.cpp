@@ -217,8 +217,8 @@ std::string GameStateJson::Hash(const Json& state) {
         copy.erase(key);
     const std::string text = Text(copy);
     uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) {
-        h ^= c;
+    for (const char c : text) {
+        h ^= static_cast<unsigned char>(c);
         h *= 1099511628211ull;
     }
     char buf[17];
