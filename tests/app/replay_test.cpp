@@ -263,7 +263,7 @@ const Refusal kRefusals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Recordings, ReplayRefusalTest, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ReplayTest, ARecordedBotSessionReplaysToTheSameHash) {
     const fs::path file = test_ / "bot.jsonl";
