@@ -216,6 +216,11 @@ const BadCommandLine kBadCommandLines[] = {
     {"UnknownConsentRegion", "--headless --consent-region mars --script -"},
     {"PlayersWithoutAutoplay", "--players 3 --data-dir /tmp"},
     {"PlayersWithoutDataDir", "--autoplay 1 --players 3"},
+    {"RecordAndReplay", "--headless --record /tmp/a.jsonl --replay /tmp/b.jsonl"},
+    {"ReplayWithAutoplay", "--replay /tmp/b.jsonl --autoplay 1"},
+    {"RecordAPlayersBattery", "--autoplay 1 --players 2 --data-dir /tmp --record /tmp/a.jsonl"},
+    {"MissingRecording", "--headless --replay /nonexistent/recording.jsonl"},
+    {"UnwritableRecording", "--headless --seconds 0 --record /nonexistent/recording.jsonl"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, CurbsideBadCommandLineTest, ::testing::ValuesIn(kBadCommandLines),
