@@ -23,6 +23,8 @@ ObjectId ObjectTable::Add(Object* object) {
     } else {
         index = static_cast<uint32_t>(slots.size());
         slots.emplace_back();
+        slots_ = slots.data();
+        slotCount_ = slots.size();
     }
     slots[index].object = object;
     return {index, slots[index].generation};

@@ -23,10 +23,11 @@ class ObjectTable {
   public:
     static ObjectId Add(Object* object);
     static void Remove(ObjectId id);
+    // Inline and without a call: tweens and references check liveness every frame. Slot 0 holds
+    // no object, so an empty id finds nothing without a test of its own.
     static Object* Find(ObjectId id) {
-        const auto& slots = Slots();
-        if (id.index == 0 || id.index >= slots.size()) return nullptr;
-        const Slot& s = slots[id.index];
+        if (id.index >= slotCount_) return nullptr;
+        const Slot& s = slots_[id.index];
         return s.generation == id.generation ? s.object : nullptr;
     }
     static size_t LiveCount();
@@ -38,6 +39,9 @@ class ObjectTable {
     };
     static std::vector<Slot>& Slots();
     static std::vector<uint32_t>& FreeList();
+    // Where Find reads the slots, kept in step with Slots() whenever it grows.
+    static inline const Slot* slots_ = nullptr;
+    static inline size_t slotCount_ = 0;
 };
 
 // Base of game objects and components: an identity that weak references can check.
