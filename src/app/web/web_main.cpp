@@ -123,7 +123,7 @@ void Frame() {
     h.ui.DrawWidgets(world);
     AdOverlay::Draw(h.ui, h.screen());
     h.ui.Flush();
-    h.data->Watch(world.realTime());
+    h.data->Watch(now / 1000.0);
     if (!h.started) {
         h.started = true;
         curbside_page_started();
@@ -181,6 +181,7 @@ bool OpenCanvas() {
 
 void Start() {
     Host& h = TheHost();
+    h.data = std::make_unique<WebDataFolder>(kDataFolder);  // as loaded
     AppSession::Settings settings;
     settings.dataDir = kDataFolder;
     settings.assetsDir = kAssetsFolder;
@@ -188,7 +189,6 @@ void Start() {
     settings.remoteConfigSource = remote;
     std::free(remote);
     h.session = std::make_unique<AppSession>(std::move(settings));
-    h.data = std::make_unique<WebDataFolder>(kDataFolder);
     if (!OpenCanvas()) {
         curbside_page_failed("This browser cannot draw the game: it has no WebGL 2.");
         return;
@@ -206,6 +206,10 @@ void Start() {
         curbside_page_failed("The game's content cannot be read (see the console).");
         return;
     }
+    // A page can be closed at any moment, and its copy to IndexedDB only starts once a change is
+    // in the folder: the stored settings are written at the frame after a change (writing to
+    // the page's memory costs nothing; the folder's watch spaces the copies).
+    engine::Prefs::Store().SetSaveDelay(0);
     h.world().GetSystem<engine::AudioSystem>().SetBackend(std::make_unique<WebAudioBackend>());
     platform::Haptics::SetBackend(std::make_unique<WebHapticsBackend>());
     engine::App::Get().setLinkOpener(
