@@ -180,7 +180,7 @@ TEST_P(CurbsideDamagedSceneTest, FailsToLoadWithoutAborting) {
 INSTANTIATE_TEST_SUITE_P(Scenes, CurbsideDamagedSceneTest,
                          ::testing::Values(DamagedScene{"Splash", "state\n", 1},
                                            DamagedScene{"Game", "wait 10\nstate\nlog\n", 0}),
-                         [](const auto& info) { return std::string(info.param.scene); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.scene); });
 
 TEST_F(CurbsideExeTest, APlayersBatteryLeavesEachPlayersAnalyticsForTheReport) {
     const Result r = Run("--autoplay 1 --players 2 " + DataDir());
@@ -224,6 +224,6 @@ const BadCommandLine kBadCommandLines[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, CurbsideBadCommandLineTest, ::testing::ValuesIn(kBadCommandLines),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace

@@ -166,8 +166,8 @@ struct DesktopWindow::State {
             input->ScreenSize(width, height);
         else
             engine::App::Get().setScreenSize(width, height);
-        toPixels = {ww > 0 ? static_cast<float>(width) / ww : 1.f,
-                    wh > 0 ? static_cast<float>(height) / wh : 1.f};
+        toPixels = {ww > 0 ? static_cast<float>(width) / static_cast<float>(ww) : 1.f,
+                    wh > 0 ? static_cast<float>(height) / static_cast<float>(wh) : 1.f};
     }
 };
 
@@ -351,8 +351,8 @@ int RunDesktop(const DesktopOptions& options, HostInput& input) {
     std::printf(
         "Desktop: %ld frames in %.2f s (%.1f fps); first frame %.0f ms after start; peak memory "
         "%.0f MB\n",
-        frame, loopSeconds, loopSeconds > 0 ? frame / loopSeconds : 0.0, firstFrameMs,
-        PeakMegabytes());
+        frame, loopSeconds, loopSeconds > 0 ? static_cast<double>(frame) / loopSeconds : 0.0,
+        firstFrameMs, PeakMegabytes());
     window.reset();
     return engine::Log::ErrorCount() ? 1 : 0;
 }
