@@ -291,7 +291,7 @@ void FillLanes(int count) {
         auto* animator = car->GetComponent<engine::SplineAnimator>();
         animator->setContainer(container);
         animator->setMethod(engine::SplineAnimator::Method::Time);
-        animator->setNormalizedTime(float(i / laneCount) * laneCount / float(count));
+        animator->setNormalizedTime(float(i / laneCount) * float(laneCount) / float(count));
         animator->setLoopMode(engine::SplineAnimator::LoopMode::Loop);
         animator->setDuration(container->CalculateLength() / 10.f);
         animator->Play();

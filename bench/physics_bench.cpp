@@ -59,7 +59,7 @@ class Traffic {
 // sorted pair lists of two frames.
 class PlainGrid {
   public:
-    explicit PlainGrid(const Traffic& t, float side) : cells_(size_t(side / kCell) + 2) {
+    explicit PlainGrid(const Traffic& t, float side) : cells_(int(side / kCell) + 2) {
         grid_.resize(size_t(cells_ * cells_));
         min_.resize(t.pos.size());
         max_.resize(t.pos.size());

@@ -345,7 +345,7 @@ const BadCommand kBadCommands[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, BadCommandTest, ::testing::ValuesIn(kBadCommands),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(ScriptDriverTest, AnOperationThatThrowsLeavesAnErrorLineInTheLog) {
     Ok("log");

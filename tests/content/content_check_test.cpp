@@ -253,8 +253,8 @@ TEST_P(BrokenFixture, IsReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OnePerFault, BrokenFixture, ::testing::ValuesIn(kBroken),
-                         [](const ::testing::TestParamInfo<Broken>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Broken>& caseInfo) {
+                             return std::string(caseInfo.param.name);
                          });
 
 TEST(ContentCheck, TheGameSceneNeedsItsTrafficTemplatesAndASettingsRecordPerLevel) {

@@ -318,7 +318,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 State::Old, false},
                       FaultCase{"FolderFlushFails", [](FaultFileSystem& f) { f.failSync = 1; },
                                 true, State::New, false}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FaultCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 TEST_F(PrefsStoreTest, CrashAtAnyStepOfASaveLeavesTheOldOrTheNewState) {
     FaultFileSystem counter;

@@ -79,9 +79,9 @@ Font::Atlas& Font::AtlasFor(float pixelSize) {
     const float scale = stbtt_ScaleForPixelHeight(&info_->font, static_cast<float>(size));
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&info_->font, &ascent, &descent, &gap);
-    a.ascent = ascent * scale;
-    a.descent = descent * scale;
-    a.lineGap = gap * scale;
+    a.ascent = static_cast<float>(ascent) * scale;
+    a.descent = static_cast<float>(descent) * scale;
+    a.lineGap = static_cast<float>(gap) * scale;
 
     // Small text gets horizontal oversampling to stay crisp; the atlas grows until all fits.
     const unsigned oversample = size < 40 ? 2 : 1;

@@ -229,7 +229,7 @@ void Spline::Rebuild() const {
     c.buckets.resize(buckets);
     size_t segment = 0;
     for (size_t b = 0; b < buckets; ++b) {
-        const float at = c.length * static_cast<float>(b) / buckets;
+        const float at = c.length * static_cast<float>(b) / static_cast<float>(buckets);
         while (segment + 1 < segments && c.segmentStart[segment + 1] <= at)
             ++segment;
         c.buckets[b] = static_cast<int>(segment);

@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"car", 0.4f, 0.58f, 0.6f, 0.7f, CarRed, 0.15},
                    {"level label text", 0.24f, 0.1f, 0.76f, 0.17f, LevelLabelYellow, 0.015}},
                   kLevelOneScript}),
-    [](const testing::TestParamInfo<SmokeCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SmokeCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST(DesktopWithoutDisplay, SaysSoInOneLineAndPointsToHeadless) {
     test::TempFolder folder;

@@ -37,7 +37,7 @@ std::string Fmt(int format, int channels, int rate, int bits) {
 }
 
 std::string Riff(const std::string& chunks) {
-    return "RIFF" + U32(4 + chunks.size()) + "WAVE" + chunks;
+    return "RIFF" + U32(static_cast<uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
 }
 
 std::string Samples16(const std::vector<int16_t>& v) {

@@ -80,13 +80,13 @@ class AdsManagerRemoteValuesTest : public AdsManagerTest,
 TEST_P(AdsManagerRemoteValuesTest, ALoadedNotificationSetsTheFormatsAndStartsAdvertising) {
     const RemoteValuesCase& c = GetParam();
     // Each field starts where a present key would have to move it.
-    AdsManager& m = MakeManager([](AdsManager& m) {
-        m.bannerNetworkType = NetworkType::None;
-        m.interstitialNetworkType = NetworkType::Admob;
-        m.rewardedNetworkType = NetworkType::Admob;
-        m.appOpenNetworkType = NetworkType::Admob;
-        m.bannerType = BannerType::Adaptive;
-        m.internetConnectivityState = true;
+    AdsManager& m = MakeManager([](AdsManager& config) {
+        config.bannerNetworkType = NetworkType::None;
+        config.interstitialNetworkType = NetworkType::Admob;
+        config.rewardedNetworkType = NetworkType::Admob;
+        config.appOpenNetworkType = NetworkType::Admob;
+        config.bannerType = BannerType::Adaptive;
+        config.internetConnectivityState = true;
     });
     RemoteConfig* config = c.document ? Config(c.document) : nullptr;
     RaiseLoaded(config);
@@ -152,7 +152,7 @@ TEST_F(AdsManagerTest, UpdatesChangeOnlyTheirKeysButAlwaysRewriteTheBannerType) 
 // ---- Start of advertising ----
 
 TEST_F(AdsManagerTest, TwoLoadedNotificationsRegisterAndInitialiseOneProvider) {
-    AdsManager& m = MakeManager([](AdsManager& m) { m.enableAdmobTestAds = true; });
+    AdsManager& m = MakeManager([](AdsManager& config) { config.enableAdmobTestAds = true; });
     RaiseLoaded(nullptr);
     RaiseLoaded(nullptr);
     Step(10.0);
@@ -164,7 +164,7 @@ TEST_F(AdsManagerTest, TwoLoadedNotificationsRegisterAndInitialiseOneProvider) {
 }
 
 TEST_F(AdsManagerTest, ProvidersInitialiseOneAfterAnotherThreeSecondsOfRealTimeApart) {
-    AdsManager& m = MakeManager([](AdsManager& m) { m.enableAdmobTestAds = true; });
+    AdsManager& m = MakeManager([](AdsManager& config) { config.enableAdmobTestAds = true; });
     m.AddAdsProvider(MakeProvider("A"));
     m.AddAdsProvider(MakeProvider("B"));
     world().setTimeScale(0.5);  // the waits count real time
@@ -212,9 +212,9 @@ TEST_F(AdsManagerTest, TheConsentDialogueGatesAdvertisingUntilConsentAndNotInThe
 // After a successful fetch no further notification comes, so an unanswered dialogue must not go
 // with the scene that was open when it came up.
 TEST_F(AdsManagerTest, TheDialogueStaysUpAcrossSceneLoadsUntilItIsAnswered) {
-    AdsManager& m = MakeManager([](AdsManager& m) {
-        m.userConsent = AdsManager::UserConsent::ShowConsent;
-        m.consentDialogue = engine::PrefabRef("Ads/ConsentDialogue");
+    AdsManager& m = MakeManager([](AdsManager& config) {
+        config.userConsent = AdsManager::UserConsent::ShowConsent;
+        config.consentDialogue = engine::PrefabRef("Ads/ConsentDialogue");
     });
     RaiseLoaded(nullptr);
     RaiseLoaded(nullptr);
@@ -248,9 +248,9 @@ class AdsManagerConsentAnswerTest : public AdsManagerTest,
 
 TEST_P(AdsManagerConsentAnswerTest, OnlyAConsentWithAnAccountIsStoredAndActedOn) {
     const ConsentAnswerCase& c = GetParam();
-    AdsManager& m = MakeManager([&c](AdsManager& m) {
-        m.accountName = c.account;
-        m.userConsent = AdsManager::UserConsent::ShowConsent;
+    AdsManager& m = MakeManager([&c](AdsManager& config) {
+        config.accountName = c.account;
+        config.userConsent = AdsManager::UserConsent::ShowConsent;
     });
     m.OnConsentUser(c.consent, 30);
     EXPECT_EQ(engine::Prefs::HasKey("consent"), c.stored);
@@ -364,9 +364,9 @@ class AdsManagerConnectivityTest : public AdsManagerTest,
 TEST_P(AdsManagerConnectivityTest,
        TheCheckShowsThePanelASecondLaterOnlyWhenOfflineWithTheSwitchOn) {
     const ConnectivityCase& c = GetParam();
-    AdsManager& m = MakeManager([&c](AdsManager& m) {
-        m.internetConnectivityState = c.state;
-        m.internetConnectivityPanelPrefab = engine::PrefabRef("Ads/InternetConnectivityPanel");
+    AdsManager& m = MakeManager([&c](AdsManager& config) {
+        config.internetConnectivityState = c.state;
+        config.internetConnectivityPanelPrefab = engine::PrefabRef("Ads/InternetConnectivityPanel");
     });
     m.LoadScene();
     ASSERT_TRUE(m.internetConnectivityPanel());
@@ -394,8 +394,9 @@ class AdsManagerFlowTest : public AdsManagerTest {
   protected:
     void SetUp() override {
         AdsManagerTest::SetUp();
-        manager_ = &MakeManager(
-            [](AdsManager& m) { m.noRewardAdPanel = engine::PrefabRef("Ads/NoRewardAdPanel"); });
+        manager_ = &MakeManager([](AdsManager& config) {
+            config.noRewardAdPanel = engine::PrefabRef("Ads/NoRewardAdPanel");
+        });
         a_ = &MakeProvider("A");
         b_ = &MakeProvider("B");
         manager_->AddAdsProvider(*a_);
@@ -579,8 +580,9 @@ TEST_F(AdsManagerFlowTest, AnInterstitialRequestWithNothingReadyDoesNothingAtAll
 }
 
 TEST_F(AdsManagerTest, BeforeAdvertisingStartsEveryCheckIsFalseAndARewardedRequestShowsThePanel) {
-    AdsManager& m = MakeManager(
-        [](AdsManager& m) { m.noRewardAdPanel = engine::PrefabRef("Ads/NoRewardAdPanel"); });
+    AdsManager& m = MakeManager([](AdsManager& config) {
+        config.noRewardAdPanel = engine::PrefabRef("Ads/NoRewardAdPanel");
+    });
     EXPECT_FALSE(m.CheckInterstitialIsAvailable());
     EXPECT_FALSE(m.CheckStaticInterstitialIsAvailable());
     EXPECT_FALSE(m.CheckRewardIsAvailable());
@@ -712,9 +714,9 @@ INSTANTIATE_TEST_SUITE_P(Edges, AdsManagerBannerEdgeTest,
                          CaseName{});
 
 TEST_F(AdsManagerTest, TheRectangleBannerFollowsTheManagerButHidesOnlyWhileItsObjectIsActive) {
-    AdsManager& m = MakeManager([](AdsManager& m) {
-        m.admobAdPlacement = AdsManager::AdmobAdPlacements::AllPlacements;
-        m.admobRectBannerID = "rect-0";
+    AdsManager& m = MakeManager([](AdsManager& config) {
+        config.admobAdPlacement = AdsManager::AdmobAdPlacements::AllPlacements;
+        config.admobRectBannerID = "rect-0";
     });
     auto* provider = m.gameObject().AddComponent<AdMobAdsProvider>();
     provider->Initialize();

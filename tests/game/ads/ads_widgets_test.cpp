@@ -98,12 +98,12 @@ class ConsentDialogueTest : public AdsManagerTest {
   protected:
     // The manager asks for consent; the first loaded notification brings the shipped dialogue.
     AdsManager& ShowDialogue(AdsManager::Account account = AdsManager::Account::GooglePlay) {
-        AdsManager& m = MakeManager([account](AdsManager& m) {
-            m.accountName = account;
-            m.userConsent = AdsManager::UserConsent::ShowConsent;
-            m.consentDialogue = engine::PrefabRef("Ads/ConsentDialogue");
-            m.privacyPolicyLink = kPrivacy;
-            m.termOfUseLink = kTerms;
+        AdsManager& m = MakeManager([account](AdsManager& config) {
+            config.accountName = account;
+            config.userConsent = AdsManager::UserConsent::ShowConsent;
+            config.consentDialogue = engine::PrefabRef("Ads/ConsentDialogue");
+            config.privacyPolicyLink = kPrivacy;
+            config.termOfUseLink = kTerms;
         });
         RemoteConfigManager::FirebaseRemoteConfigLoadedEvent->Raise(nullptr);
         Step(kFrame);

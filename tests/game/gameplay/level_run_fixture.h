@@ -57,7 +57,8 @@ inline std::string ZigzagRoad(int segments) {
     for (int i = 0; i <= segments; ++i) {
         const float x = i % 2 == 0 ? 0.f : 1.f;
         if (i) knots += ", ";
-        knots += "{\"position\": [" + std::to_string(x) + ", 0, " + std::to_string(0.5f * i) +
+        knots += "{\"position\": [" + std::to_string(x) + ", 0, " +
+                 std::to_string(0.5f * static_cast<float>(i)) +
                  "], \"tangentIn\": [0, 0, 0], \"tangentOut\": [0, 0, 0]}";
     }
     return knots + "]";
