@@ -17,6 +17,7 @@
 #include "engine/bit_cast.h"
 #include "engine/fault_file_system.h"
 #include "engine/log.h"
+#include "support/fresh_run.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -80,12 +81,9 @@ const char* Name(State s) {
 
 class PrefsStoreTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        App::Get().Reset();
-        Log::SetStderrEnabled(false);
-        Log::ClearCaptured();
-    }
     void TearDown() override { Log::SetStderrEnabled(true); }
+
+    test::FreshRun run_{{}};
 
     std::unique_ptr<PrefsStore> Open(FileSystem& fs = FileSystem::Default()) {
         return std::make_unique<PrefsStore>(folder_.path(), fs);
