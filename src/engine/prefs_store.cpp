@@ -237,7 +237,7 @@ bool PrefsStore::Save() {
 
 void PrefsStore::Update(double realTimeSeconds) {
     if (!dirty_ || !writable_) return;
-    if (!saveDue_) saveDue_ = realTimeSeconds + kSaveDelaySeconds;
+    if (!saveDue_) saveDue_ = realTimeSeconds + saveDelay_;
     if (realTimeSeconds >= *saveDue_ && !Save()) {
         saveDue_ = realTimeSeconds + kRetryDelaySeconds;
     }

@@ -29,7 +29,7 @@
 #include "game/gameplay/level_manager.h"
 #include "game/screens/ui_manager.h"
 #include "game/services/analytics_manager.h"
-#include "support/fresh_game.h"
+#include "support/fresh_run.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -329,10 +329,8 @@ std::vector<Drive> AllRuns() {
 
 class ShippedLevel : public ::testing::TestWithParam<Drive> {
   protected:
-    void SetUp() override { test::StartFreshGame(data_.path(), 1); }
-    void TearDown() override { test::EndFreshGame(); }
-
     test::TempFolder data_;
+    test::FreshRun run_{data_.path(), {.openPrefs = true, .seed = 1}};
 };
 
 TEST_P(ShippedLevel, IsWonByACarefulPlayer) {

@@ -32,10 +32,10 @@ constexpr const char* kNoAccount = "No Account Selected!";
 constexpr const char* kNextScene = "Next Scene Loaded...";
 
 void RaiseLoaded(RemoteConfig* config) {
-    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Raise(config);
+    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent->Raise(config);
 }
 void RaiseUpdated(RemoteConfig* config) {
-    RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.Raise(config);
+    RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent->Raise(config);
 }
 
 // What the provider does when an app-open ad closes: runs the hook and clears it.

@@ -105,7 +105,7 @@ class ConsentDialogueTest : public AdsManagerTest {
             config.privacyPolicyLink = kPrivacy;
             config.termOfUseLink = kTerms;
         });
-        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Raise(nullptr);
+        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent->Raise(nullptr);
         Step(kFrame);
         return m;
     }

@@ -25,7 +25,7 @@
 #include "game/gameplay/sound_manager.h"
 #include "game/screens/ui_manager.h"
 #include "game/services/analytics_manager.h"
-#include "support/fresh_game.h"
+#include "support/fresh_run.h"
 #include "support/log_lines.h"
 #include "support/silent_sound.h"
 #include "support/temp_folder.h"
@@ -139,17 +139,13 @@ inline const char* kTrafficJson = R"({"name": "Van",
 class LevelRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        test::StartFreshGame(data_.path(), 7);
         engine::App::Get().setAssetsFolder(assets_.path());
         game::AnalyticsManager::FirebaseInitialized = true;
         world_ = std::make_unique<engine::World>();
         WriteTemplate("Cars/Car0", CarJson("Car0"));
         WriteTemplate("Traffic/Van", kTrafficJson);
     }
-    void TearDown() override {
-        world_.reset();
-        test::EndFreshGame();
-    }
+    void TearDown() override { world_.reset(); }
 
     void WriteTemplate(const std::string& path, const std::string& json) {
         const auto file = assets_.path() / "Resources" / (path + ".json");
@@ -238,6 +234,7 @@ class LevelRunTest : public ::testing::Test {
 
     test::TempFolder data_;
     test::TempFolder assets_;
+    test::FreshRun run_{data_.path(), {.openPrefs = true, .seed = 7}};
     std::unique_ptr<engine::World> world_;
     GameManager* game_ = nullptr;
     LevelManager* loader_ = nullptr;

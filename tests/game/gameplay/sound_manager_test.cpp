@@ -29,7 +29,6 @@ class SoundManagerClickTest : public LevelRunTest,
                               public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(SoundManagerClickTest, PlaysTheClickThenARigidTickAsTheVibrationSwitchAllows) {
-    platform::Haptics::SetBackend(nullptr);
     engine::Prefs::SetInt("Vibration", GetParam().storedVibration);
     if (GetParam().feedback)
         engine::GameObject::Create("Feedback")->AddComponent<GameSfxController>();
