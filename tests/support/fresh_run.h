@@ -13,9 +13,9 @@ namespace test {
 
 // What a FreshRun sets up beside its runtime.
 struct FreshRunOptions {
-    bool openPrefs = false;        // the prefs store opened now rather than at first use
-    std::optional<uint64_t> seed;  // the random source seeded
-    bool keepLog = false;          // a relaunch inside a test keeps the lines captured so far
+    bool openPrefs = false;          // the prefs store opened now rather than at first use
+    std::optional<uint64_t> seed{};  // the random source seeded
+    bool keepLog = false;            // a relaunch inside a test keeps the lines captured so far
 };
 
 // A fresh run for a test: a runtime of its own, current while this lives, so nothing an earlier
