@@ -1,9 +1,23 @@
+# curbside_warnings(<target>): the warnings our own code is held to, as errors with
+# CURBSIDE_WERROR (the ci preset). Only our targets get them: the libraries we use come in as
+# system headers (imported targets, or the browser build's own include folder and GoogleTest),
+# so their warnings do not count.
+function(curbside_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wold-style-cast -Wnon-virtual-dtor
+    -Woverloaded-virtual)
+  if(CURBSIDE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
 # curbside_module(<name> SOURCES <files>... [DEPS <libs>...] [EXTERNAL <libs>...])
 # A static library of the listed sources (paths from the calling folder). Its component types are
 # registered by its RegisterTypes(), which the programs call.
 function(curbside_module name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;EXTERNAL" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  curbside_warnings(${name})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_EXTERNAL})
 endfunction()
@@ -27,6 +41,7 @@ function(curbside_tests name)
     return()  # every test of the folder is native-only
   endif()
   add_executable(${name} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp")
+  curbside_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   if(NOT ARG_DEPS MATCHES "^curbside_(engine|engine_net|platform)$")
     target_compile_definitions(${name} PRIVATE CURBSIDE_WITH_GAME)

@@ -41,7 +41,7 @@ EM_JS(void, curbside_data_mount, (const char* where), {
 // when it fits; returns the size it needs.
 // clang-format off
 EM_JS(int, curbside_data_listing, (const char* where, char* buffer, int capacity), {
-    let out = '';
+    let out = "";
     const walk = (dir) => {
         for (const name of FS.readdir(dir)) {
             if (name === '.' || name === '..') continue;

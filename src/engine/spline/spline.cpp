@@ -295,7 +295,7 @@ glm::vec3 Spline::EvaluatePosition(float t) const {
     if (empty()) return glm::vec3(0.f);
     const Cache& c = cache();
     float u;
-    return c.segments[Locate(c, t, u)].Position(u);
+    return c.segments[static_cast<size_t>(Locate(c, t, u))].Position(u);
 }
 
 glm::vec3 Spline::SquareUp(const glm::vec3& tangent) {
