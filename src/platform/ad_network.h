@@ -15,6 +15,10 @@
 #include "platform/ad_sdk_types.h"
 #include "platform/consent_simulator.h"
 
+namespace engine {
+class Runtime;
+}
+
 namespace platform {
 
 class BannerView;
@@ -104,6 +108,7 @@ class AdNetwork {
     bool ClickBanner(int id);
 
   private:
+    friend class engine::Runtime;
     friend class BannerView;
     friend class FullScreenAd;
     friend class MobileAds;

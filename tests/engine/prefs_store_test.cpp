@@ -17,6 +17,7 @@
 #include "engine/bit_cast.h"
 #include "engine/fault_file_system.h"
 #include "engine/log.h"
+#include "support/fresh_run.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -80,12 +81,9 @@ const char* Name(State s) {
 
 class PrefsStoreTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        App::Get().Reset();
-        Log::SetStderrEnabled(false);
-        Log::ClearCaptured();
-    }
     void TearDown() override { Log::SetStderrEnabled(true); }
+
+    test::FreshRun run_{{}};
 
     std::unique_ptr<PrefsStore> Open(FileSystem& fs = FileSystem::Default()) {
         return std::make_unique<PrefsStore>(folder_.path(), fs);
@@ -220,6 +218,31 @@ TEST_F(PrefsStoreTest, BurstOfChangesIsWrittenOnceWithinASecond) {
     EXPECT_EQ(Open()->GetInt("Counter"), 18);
 }
 
+// A page may be closed at any moment and runs slow frames (its clock advancing a tenth of a second
+// per frame at most): a change must not wait for later frames there, yet a failing disk is still
+// not hammered.
+TEST_F(PrefsStoreTest, WithoutASaveDelayEachChangeIsWrittenAtTheNextUpdate) {
+    FaultFileSystem fs;
+    fs.failWrite = 3;
+    auto store = Open(fs);
+    store->SetSaveDelay(0);
+    store->SetInt("LevelNum", 2);
+    store->Update(10.0);
+    EXPECT_EQ(fs.writes, 1);
+    store->SetInt("Cash", 100);
+    store->Update(10.1);
+    EXPECT_EQ(fs.writes, 2);
+    EXPECT_EQ(Open()->GetInt("Cash"), 100);
+
+    store->SetInt("Cash", 200);
+    store->Update(10.2);  // the third write fails
+    store->Update(10.3);
+    EXPECT_EQ(fs.writes, 3);
+    store->Update(10.2 + PrefsStore::kRetryDelaySeconds);
+    EXPECT_EQ(fs.writes, 4);
+    EXPECT_EQ(Open()->GetInt("Cash"), 200);
+}
+
 TEST_F(PrefsStoreTest, FailedSaveIsRetriedLater) {
     FaultFileSystem fs;
     fs.failWrite = 1;
@@ -320,7 +343,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 State::Old, false},
                       FaultCase{"FolderFlushFails", [](FaultFileSystem& f) { f.failSync = 1; },
                                 true, State::New, false}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FaultCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 TEST_F(PrefsStoreTest, CrashAtAnyStepOfASaveLeavesTheOldOrTheNewState) {
     FaultFileSystem counter;
