@@ -168,7 +168,7 @@ void BM_TriggerContacts(benchmark::State& state) {
     for (int f = 0; f < kWarmUpFrames; ++f)
         frame();
     gContacts = 0;
-    const uint64_t allocationsBefore = bench::allocations.load();
+    const long allocationsBefore = bench::allocations.load();
     for (auto _ : state)
         frame();
     const double frames = double(state.iterations());

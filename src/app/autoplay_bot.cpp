@@ -354,7 +354,8 @@ bool AutoplayBot::ShopForCar() {
     int next = 0;
     while (next < static_cast<int>(prices_.size()) && CarUnlocked(next))
         ++next;
-    if (next >= static_cast<int>(prices_.size()) || Cash() <= prices_[next]) return false;
+    if (next >= static_cast<int>(prices_.size()) || Cash() <= prices_[static_cast<size_t>(next)])
+        return false;
     const std::string car = std::to_string(next);
     shopSteps_ = {"UIManager.CarSelectionBtnPressed",
                   "CarSelectionManager.UnlockCar " + car,

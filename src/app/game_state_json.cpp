@@ -226,8 +226,8 @@ std::string GameStateJson::Hash(const Json& state) {
 }
 
 uint64_t GameStateJson::Fnv1a(std::string_view bytes, uint64_t h) {
-    for (unsigned char c : bytes) {
-        h ^= c;
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
         h *= 1099511628211ull;
     }
     return h;

@@ -60,6 +60,13 @@ bool ReadPoint(const Json& entry, int& id, glm::vec2& p) {
 
 }  // namespace
 
+std::optional<HostInput::AdAnswer> HostInput::AdAnswerNamed(std::string_view name) {
+    for (const auto& [answer, n] : kAdAnswers) {
+        if (name == n) return answer;
+    }
+    return std::nullopt;
+}
+
 void HostInput::SetRecorder(ReplayRecorder* recorder) {
     recorder_ = recorder;
     if (recorder_) recordedScreen_ = recorder_->startScreen();
@@ -246,12 +253,12 @@ bool HostInput::Apply(const Json& entry, std::string& error) {
         }
         Reachability(*net == "on");
     } else if (const auto ad = entry.find("ad"); ad != entry.end()) {
-        AdAnswer answer = AdAnswer::Close;
-        if (!FromName(kAdAnswers, *ad, answer)) {
+        const auto answer = ad->is_string() ? AdAnswerNamed(ad->get<std::string>()) : std::nullopt;
+        if (!answer) {
             error = "an ad answer is close, reward, click or fail";
             return false;
         }
-        AnswerAd(answer);
+        AnswerAd(*answer);
     } else if (const auto consent = entry.find("consent"); consent != entry.end()) {
         if (*consent != "accept" && *consent != "deny") {
             error = "consent is accept or deny";

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ class HostInput {
   public:
     enum class AdAnswer { Close, Reward, Click, Fail };
     enum class Touch { Press, Release, Click };
+
+    // The answer by its name in a recording and in the driver's `ad` (close, reward, click, fail).
+    static std::optional<AdAnswer> AdAnswerNamed(std::string_view name);
 
     explicit HostInput(AppSession& session) : session_(session) {}
     HostInput(const HostInput&) = delete;

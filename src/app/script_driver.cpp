@@ -354,18 +354,11 @@ ScriptDriver::Json ScriptDriver::Net(const Command& c) {
 
 ScriptDriver::Json ScriptDriver::Ad(const Command& c) {
     WantArgs(c.args, 1, 1, "ad close|reward|click|fail");
-    static const std::pair<const char*, HostInput::AdAnswer> answers[] = {
-        {"close", HostInput::AdAnswer::Close},
-        {"reward", HostInput::AdAnswer::Reward},
-        {"click", HostInput::AdAnswer::Click},
-        {"fail", HostInput::AdAnswer::Fail}};
-    const auto answer = std::find_if(std::begin(answers), std::end(answers),
-                                     [&](const auto& a) { return c.args[0] == a.first; });
-    if (answer == std::end(answers))
-        Fail("ad takes close, reward, click or fail, not '" + c.args[0] + "'");
+    const auto answer = HostInput::AdAnswerNamed(c.args[0]);
+    if (!answer) Fail("ad takes close, reward, click or fail, not '" + c.args[0] + "'");
     const auto shown = platform::AdNetwork::Get().shownAd();
     // Nothing to answer is no input.
-    if (!shown || !input_.AnswerAd(answer->second)) Fail("no full-screen ad is shown");
+    if (!shown || !input_.AnswerAd(*answer)) Fail("no full-screen ad is shown");
     return {{"format", platform::AdFormatName(shown->format)}, {"adUnitId", shown->adUnitId}};
 }
 

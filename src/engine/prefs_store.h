@@ -50,6 +50,10 @@ class PrefsStore {
     bool Save();
     // Called every frame with the real (unscaled) clock; saves pending changes once due.
     void Update(double realTimeSeconds);
+    // How long a change waits for the next ones before Update writes it (kSaveDelaySeconds
+    // unless set). 0 writes each frame's changes at the next Update: for a host whose writes
+    // cost nothing and that may be closed at any moment without a last save (a page).
+    void SetSaveDelay(double seconds) { saveDelay_ = seconds; }
 
     bool hasUnsavedChanges() const { return dirty_; }
     const std::filesystem::path& filePath() const { return file_; }
@@ -76,6 +80,7 @@ class PrefsStore {
     bool dirty_ = false;
     // Cleared when a damaged file could not be set aside: saving would overwrite it.
     bool writable_ = true;
+    double saveDelay_ = kSaveDelaySeconds;
     std::optional<double> saveDue_;
     int focusListener_ = 0;
     int quitListener_ = 0;

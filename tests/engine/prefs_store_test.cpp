@@ -218,6 +218,31 @@ TEST_F(PrefsStoreTest, BurstOfChangesIsWrittenOnceWithinASecond) {
     EXPECT_EQ(Open()->GetInt("Counter"), 18);
 }
 
+// A page may be closed at any moment and runs slow frames (its clock advancing a tenth of a second
+// per frame at most): a change must not wait for later frames there, yet a failing disk is still
+// not hammered.
+TEST_F(PrefsStoreTest, WithoutASaveDelayEachChangeIsWrittenAtTheNextUpdate) {
+    FaultFileSystem fs;
+    fs.failWrite = 3;
+    auto store = Open(fs);
+    store->SetSaveDelay(0);
+    store->SetInt("LevelNum", 2);
+    store->Update(10.0);
+    EXPECT_EQ(fs.writes, 1);
+    store->SetInt("Cash", 100);
+    store->Update(10.1);
+    EXPECT_EQ(fs.writes, 2);
+    EXPECT_EQ(Open()->GetInt("Cash"), 100);
+
+    store->SetInt("Cash", 200);
+    store->Update(10.2);  // the third write fails
+    store->Update(10.3);
+    EXPECT_EQ(fs.writes, 3);
+    store->Update(10.2 + PrefsStore::kRetryDelaySeconds);
+    EXPECT_EQ(fs.writes, 4);
+    EXPECT_EQ(Open()->GetInt("Cash"), 200);
+}
+
 TEST_F(PrefsStoreTest, FailedSaveIsRetriedLater) {
     FaultFileSystem fs;
     fs.failWrite = 1;

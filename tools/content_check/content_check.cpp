@@ -218,8 +218,8 @@ std::vector<LaneCrossing> FindCrossings(const engine::SplineContainer& road,
     int roadSections = 0, laneSections = 0;
     const std::vector<glm::vec2> r = Polyline(road, roadSections);
     const std::vector<glm::vec2> l = Polyline(lane, laneSections);
-    for (int i = 0; i < roadSections; ++i) {
-        for (int j = 0; j < laneSections; ++j) {
+    for (size_t i = 0; i + 1 < r.size(); ++i) {
+        for (size_t j = 0; j + 1 < l.size(); ++j) {
             float u, v;
             if (!Intersect(r[i], r[i + 1], l[j], l[j + 1], u, v)) continue;
             LaneCrossing c;

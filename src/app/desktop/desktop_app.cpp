@@ -88,13 +88,14 @@ struct Window {
 };
 
 bool WriteScreenshot(const std::string& file, int width, int height) {
-    std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4);
+    std::vector<uint8_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     std::vector<uint8_t> pixels(rows.size());
     const size_t stride = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {  // GL reads bottom-up; PNG rows go top-down
-        std::copy_n(rows.data() + stride * (height - 1 - y), stride, pixels.data() + stride * y);
+        std::copy_n(rows.data() + stride * static_cast<size_t>(height - 1 - y), stride,
+                    pixels.data() + stride * static_cast<size_t>(y));
     }
     for (size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 255;  // the window is opaque whatever alpha the blending left

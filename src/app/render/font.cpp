@@ -88,7 +88,7 @@ Font::Atlas& Font::AtlasFor(float pixelSize) {
     std::vector<stbtt_packedchar> packed[std::size(kRanges)];
     for (int dim = 256; dim <= 4096; dim *= 2) {
         a.width = a.height = dim;
-        a.alpha.assign(static_cast<size_t>(dim) * dim, 0);
+        a.alpha.assign(static_cast<size_t>(dim) * static_cast<size_t>(dim), 0);
         stbtt_pack_context pc;
         if (!stbtt_PackBegin(&pc, a.alpha.data(), dim, dim, 0, 1, nullptr)) break;
         stbtt_PackSetOversampling(&pc, oversample, 1);

@@ -2,15 +2,13 @@
 
 #include <emscripten.h>
 
-#include <filesystem>
-#include <system_error>
-
-#include "engine/log.h"
+#include <algorithm>
+#include <utility>
 
 namespace app {
 namespace {
 
-// Real seconds between two looks at the folder. The stored settings write their temp file and
+// Page seconds between two looks at the folder. The stored settings write their temp file and
 // rename it within one frame, so a change seen is copied back at once; copies that overlap are
 // merged into one more.
 constexpr double kLookEvery = 0.1;
@@ -34,6 +32,33 @@ EM_JS(void, curbside_data_mount, (const char* where), {
             if (err) console.warn('[warning] The saved data cannot be read from IndexedDB: ' + err);
             _curbside_data_ready();
         });
+});
+// clang-format on
+
+// Every entry under `where` with its size and change time. The C library's stat gives whole
+// seconds, so two saves of one size within a second would look alike; the file system's own
+// record keeps milliseconds, which is also what IndexedDB's copy goes by. Written to `buffer`
+// when it fits; returns the size it needs.
+// clang-format off
+EM_JS(int, curbside_data_listing, (const char* where, char* buffer, int capacity), {
+    let out = '';
+    const walk = (dir) => {
+        for (const name of FS.readdir(dir)) {
+            if (name === '.' || name === '..') continue;
+            const path = dir + '/' + name;
+            const st = FS.stat(path);
+            out += path + '\t' + st.size + '\t' + st.mtime.getTime() + '\n';
+            if (FS.isDir(st.mode)) walk(path);
+        }
+    };
+    try {
+        walk(UTF8ToString(where));
+    } catch (e) {
+        out += '?';  // a folder that cannot be read yet
+    }
+    const size = lengthBytesUTF8(out) + 1;
+    if (size <= capacity) stringToUTF8(out, buffer, capacity);
+    return size;
 });
 // clang-format on
 
@@ -66,41 +91,33 @@ void WebDataFolder::Mount(const std::string& path, std::function<void()> ready) 
     curbside_data_mount(path.c_str());
 }
 
-uint64_t WebDataFolder::Signature() const {
-    // FNV-1a over every file's path, size and change time.
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* data, size_t n) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i)
-            h = (h ^ bytes[i]) * 1099511628211ull;
-    };
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().string();
-        mix(name.data(), name.size());
-        std::error_code e;
-        const uintmax_t size = it->is_regular_file(e) ? it->file_size(e) : 0;
-        const auto time =
-            std::filesystem::last_write_time(it->path(), e).time_since_epoch().count();
-        mix(&size, sizeof size);
-        mix(&time, sizeof time);
-    }
-    return h;
+WebDataFolder::WebDataFolder(std::string path) : path_(std::move(path)) {
+    Changed();
 }
 
-void WebDataFolder::Watch(double realTime) {
-    if (lookedAt_ >= 0 && realTime - lookedAt_ < kLookEvery) return;
-    if (lookedAt_ < 0) stored_ = Signature();  // the folder as loaded
-    lookedAt_ = realTime;
+bool WebDataFolder::Changed() {
+    std::string listing(std::max<size_t>(listing_.size() + 1, 256), '\0');
+    for (;;) {
+        const int size =
+            curbside_data_listing(path_.c_str(), listing.data(), static_cast<int>(listing.size()));
+        const bool fits = static_cast<size_t>(size) <= listing.size();
+        listing.resize(static_cast<size_t>(size));
+        if (fits) break;
+    }
+    listing.pop_back();  // the terminating zero
+    const bool changed = listing != listing_;
+    listing_ = std::move(listing);
+    return changed;
+}
+
+void WebDataFolder::Watch(double pageSeconds) {
+    if (lookedAt_ >= 0 && pageSeconds - lookedAt_ < kLookEvery) return;
+    lookedAt_ = pageSeconds;
     Flush();
 }
 
 void WebDataFolder::Flush() {
-    const uint64_t now = Signature();
-    if (now == stored_) return;
-    stored_ = now;
-    curbside_data_store();
+    if (Changed()) curbside_data_store();
 }
 
 }  // namespace app

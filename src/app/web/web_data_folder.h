@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
 
 namespace app {
 
@@ -17,20 +15,22 @@ class WebDataFolder {
     // with an empty folder, when IndexedDB refuses).
     static void Mount(const std::string& path, std::function<void()> ready);
 
-    explicit WebDataFolder(std::string path) : path_(std::move(path)) {}
+    // Takes the folder as it is now (as loaded) for the unchanged state.
+    explicit WebDataFolder(std::string path);
 
-    // Once per frame: copies back when the folder changed since the last copy (looking at it
-    // every tenth of a second of real time).
-    void Watch(double realTime);
+    // Once per frame with the page's clock: copies back when the folder changed since the last
+    // copy (looking at it every tenth of a second).
+    void Watch(double pageSeconds);
     // Copies back now when anything changed.
     void Flush();
+    // Whether a file or folder was added, removed or rewritten since the last call (or since
+    // construction), to the millisecond that the page's file system and IndexedDB's copy keep.
+    bool Changed();
 
   private:
-    uint64_t Signature() const;
-
     std::string path_;
-    uint64_t stored_ = 0;   // the folder as last copied back (or loaded)
-    double lookedAt_ = -1;  // real time of the last look, -1 before the first
+    std::string listing_;   // every entry's path, size and change time at the last look
+    double lookedAt_ = -1;  // page time of the last look, -1 before the first
 };
 
 }  // namespace app

@@ -133,7 +133,7 @@ TEST_P(DesktopSmoke, DrawsWhatThePlayerShouldSee) {
     ASSERT_EQ(image->width(), 540);
     ASSERT_EQ(image->height(), 960);
     auto pixel = [&](int x, int y) {
-        const uint8_t* p = image->pixels().data() + (static_cast<size_t>(y) * 540 + x) * 4;
+        const uint8_t* p = image->pixels().data() + static_cast<size_t>((y * 540 + x) * 4);
         return Rgb{p[0], p[1], p[2]};
     };
 

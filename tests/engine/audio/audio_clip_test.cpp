@@ -30,8 +30,8 @@ std::string Chunk(const std::string& id, const std::string& body) {
     return c;
 }
 
-std::string Fmt(int format, int channels, int rate, int bits) {
-    const int block = channels * bits / 8;
+std::string Fmt(uint32_t format, uint32_t channels, uint32_t rate, uint32_t bits) {
+    const uint32_t block = channels * bits / 8;
     return Chunk("fmt ", U16(format) + U16(channels) + U32(rate) + U32(rate * block) + U16(block) +
                              U16(bits));
 }

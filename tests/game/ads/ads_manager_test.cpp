@@ -105,27 +105,54 @@ TEST_P(AdsManagerRemoteValuesTest, ALoadedNotificationSetsTheFormatsAndStartsAdv
 INSTANTIATE_TEST_SUITE_P(
     Documents, AdsManagerRemoteValuesTest,
     ::testing::Values(
-        RemoteValuesCase{"MixedKeys",
+        RemoteValuesCase{{"MixedKeys"},
                          R"({"banner": 1, "interstitial": 0, "reward": 7, "adaptiveBanner": true})",
-                         NetworkType::Admob, NetworkType::None, NetworkType::Admob,
-                         NetworkType::Admob, BannerType::Adaptive, true, 0},
-        RemoteValuesCase{"NoConfiguration", nullptr, NetworkType::None, NetworkType::Admob,
-                         NetworkType::Admob, NetworkType::Admob, BannerType::Banner, true, 0},
-        RemoteValuesCase{"AllOff",
+                         NetworkType::Admob,
+                         NetworkType::None,
+                         NetworkType::Admob,
+                         NetworkType::Admob,
+                         BannerType::Adaptive,
+                         true,
+                         0},
+        RemoteValuesCase{{"NoConfiguration"},
+                         nullptr,
+                         NetworkType::None,
+                         NetworkType::Admob,
+                         NetworkType::Admob,
+                         NetworkType::Admob,
+                         BannerType::Banner,
+                         true,
+                         0},
+        RemoteValuesCase{{"AllOff"},
                          R"({"banner": 0, "interstitial": 0, "reward": 0, "appOpen": 0,
                              "adaptiveBanner": false, "internetConnectivity": false})",
-                         NetworkType::None, NetworkType::None, NetworkType::None, NetworkType::None,
-                         BannerType::Banner, false, 0},
-        RemoteValuesCase{"AllOn",
+                         NetworkType::None,
+                         NetworkType::None,
+                         NetworkType::None,
+                         NetworkType::None,
+                         BannerType::Banner,
+                         false,
+                         0},
+        RemoteValuesCase{{"AllOn"},
                          R"({"banner": 1, "interstitial": 1, "reward": 1, "appOpen": 1,
                              "adaptiveBanner": true, "internetConnectivity": true})",
-                         NetworkType::Admob, NetworkType::Admob, NetworkType::Admob,
-                         NetworkType::Admob, BannerType::Adaptive, true, 0},
-        RemoteValuesCase{"UnreadableValuesAreIgnored",
+                         NetworkType::Admob,
+                         NetworkType::Admob,
+                         NetworkType::Admob,
+                         NetworkType::Admob,
+                         BannerType::Adaptive,
+                         true,
+                         0},
+        RemoteValuesCase{{"UnreadableValuesAreIgnored"},
                          R"({"banner": "fast", "reward": 2.5, "adaptiveBanner": "maybe",
                              "internetConnectivity": "sometimes"})",
-                         NetworkType::None, NetworkType::Admob, NetworkType::Admob,
-                         NetworkType::Admob, BannerType::Banner, true, 4}),
+                         NetworkType::None,
+                         NetworkType::Admob,
+                         NetworkType::Admob,
+                         NetworkType::Admob,
+                         BannerType::Banner,
+                         true,
+                         4}),
     CaseName{});
 
 TEST_F(AdsManagerTest, UpdatesChangeOnlyTheirKeysButAlwaysRewriteTheBannerType) {
@@ -261,11 +288,11 @@ TEST_P(AdsManagerConsentAnswerTest, OnlyAConsentWithAnAccountIsStoredAndActedOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AdsManagerConsentAnswerTest,
-    ::testing::Values(ConsentAnswerCase{"Accepted", Account::GooglePlay, true, true, false},
-                      ConsentAnswerCase{"Declined", Account::GooglePlay, false, false, false},
-                      ConsentAnswerCase{"AcceptedWithoutAccount", Account::None, true, false, true},
-                      ConsentAnswerCase{"DeclinedWithoutAccount", Account::None, false, false,
-                                        false}),
+    ::testing::Values(
+        ConsentAnswerCase{{"Accepted"}, Account::GooglePlay, true, true, false},
+        ConsentAnswerCase{{"Declined"}, Account::GooglePlay, false, false, false},
+        ConsentAnswerCase{{"AcceptedWithoutAccount"}, Account::None, true, false, true},
+        ConsentAnswerCase{{"DeclinedWithoutAccount"}, Account::None, false, false, false}),
     CaseName{});
 
 // ---- Splash switch ----
@@ -382,9 +409,10 @@ TEST_P(AdsManagerConnectivityTest,
 }
 
 INSTANTIATE_TEST_SUITE_P(States, AdsManagerConnectivityTest,
-                         ::testing::Values(ConnectivityCase{"OnAndOffline", true, false, true},
-                                           ConnectivityCase{"OnAndOnline", true, true, false},
-                                           ConnectivityCase{"OffAndOffline", false, false, false}),
+                         ::testing::Values(ConnectivityCase{{"OnAndOffline"}, true, false, true},
+                                           ConnectivityCase{{"OnAndOnline"}, true, true, false},
+                                           ConnectivityCase{
+                                               {"OffAndOffline"}, false, false, false}),
                          CaseName{});
 
 // ---- Show and check flows ----
@@ -440,52 +468,55 @@ INSTANTIATE_TEST_SUITE_P(
     Operations, AdsManagerAccountGuardTest,
     ::testing::Values(
         GuardCase{
-            "ShowBanner", [](AdsManager& m) { return m.ShowBanner(), false; }, true, {}, false},
+            {"ShowBanner"}, [](AdsManager& m) { return m.ShowBanner(), false; }, true, {}, false},
         GuardCase{
-            "HideBanner", [](AdsManager& m) { return m.HideBanner(), false; }, true, {}, false},
-        GuardCase{"ShowHideBanner",
+            {"HideBanner"}, [](AdsManager& m) { return m.HideBanner(), false; }, true, {}, false},
+        GuardCase{{"ShowHideBanner"},
                   [](AdsManager& m) { return m.ShowHideBanner(), false; },
                   true,
                   {},
                   false},
-        GuardCase{"DestroyBanner",
+        GuardCase{{"DestroyBanner"},
                   [](AdsManager& m) { return m.DestroyBanner(), false; },
                   true,
                   {},
                   false},
-        GuardCase{"ShowInterstitial",
+        GuardCase{{"ShowInterstitial"},
                   [](AdsManager& m) { return m.ShowInterstitial(), false; },
                   true,
                   {},
                   false},
-        GuardCase{"ShowStaticInterstitial",
+        GuardCase{{"ShowStaticInterstitial"},
                   [](AdsManager& m) { return m.ShowStaticInterstitial(), false; },
                   true,
                   {},
                   false},
-        GuardCase{
-            "ShowRewardAd", [](AdsManager& m) { return m.ShowRewardAd(), false; }, true, {}, false},
-        GuardCase{"CheckRewardIsAvailable",
+        GuardCase{{"ShowRewardAd"},
+                  [](AdsManager& m) { return m.ShowRewardAd(), false; },
+                  true,
+                  {},
+                  false},
+        GuardCase{{"CheckRewardIsAvailable"},
                   [](AdsManager& m) { return m.CheckRewardIsAvailable(); },
                   true,
                   {},
                   false},
-        GuardCase{"CheckInterstitialIsAvailable",
+        GuardCase{{"CheckInterstitialIsAvailable"},
                   [](AdsManager& m) { return m.CheckInterstitialIsAvailable(); },
                   false,
                   {},
                   false},
-        GuardCase{"CheckStaticInterstitialIsAvailable",
+        GuardCase{{"CheckStaticInterstitialIsAvailable"},
                   [](AdsManager& m) { return m.CheckStaticInterstitialIsAvailable(); },
                   false,
                   {},
                   false},
-        GuardCase{"LoadBannerAdIsNotGuarded",
+        GuardCase{{"LoadBannerAdIsNotGuarded"},
                   [](AdsManager& m) { return m.LoadBannerAd(nullptr), false; },
                   false,
                   {"A.LoadBannerAD"},
                   false},
-        GuardCase{"CheckBannerIsAvailableIsNotGuarded",
+        GuardCase{{"CheckBannerIsAvailableIsNotGuarded"},
                   [](AdsManager& m) { return m.CheckBannerIsAvailable(nullptr); },
                   false,
                   {"A.CheckBannerIsAvailable"},
@@ -534,26 +565,32 @@ TEST_P(AdsManagerFirstAvailableTest, WithNothingReadyTheCheckIsFalse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, AdsManagerFirstAvailableTest,
-    ::testing::Values(
-        FormatCase{"Interstitial", [](FakeAdsProvider& p) { p.interstitialReady = true; },
-                   [](AdsManager& m, const Recorder& r) {
-                       m.ShowInterstitial(r.onComplete(), r.onSkipped(), r.onFailed());
-                   },
-                   [](AdsManager& m) { return m.CheckInterstitialIsAvailable(); },
-                   "CheckInterstitialIsAvailable", "ShowInterstitialAd"},
-        FormatCase{"StaticInterstitial",
-                   [](FakeAdsProvider& p) { p.staticInterstitialReady = true; },
-                   [](AdsManager& m, const Recorder& r) {
-                       m.ShowStaticInterstitial(r.onComplete(), r.onSkipped(), r.onFailed());
-                   },
-                   [](AdsManager& m) { return m.CheckStaticInterstitialIsAvailable(); },
-                   "CheckStaticInterstitialIsAvailable", "ShowStaticInterstitialAd"},
-        FormatCase{"Rewarded", [](FakeAdsProvider& p) { p.rewardReady = true; },
-                   [](AdsManager& m, const Recorder& r) {
-                       m.ShowRewardAd(r.onComplete(), r.onSkipped(), r.onFailed());
-                   },
-                   [](AdsManager& m) { return m.CheckRewardIsAvailable(); },
-                   "CheckRewardIsAvailable", "ShowRewardedAd"}),
+    ::testing::Values(FormatCase{{"Interstitial"},
+                                 [](FakeAdsProvider& p) { p.interstitialReady = true; },
+                                 [](AdsManager& m, const Recorder& r) {
+                                     m.ShowInterstitial(r.onComplete(), r.onSkipped(),
+                                                        r.onFailed());
+                                 },
+                                 [](AdsManager& m) { return m.CheckInterstitialIsAvailable(); },
+                                 "CheckInterstitialIsAvailable",
+                                 "ShowInterstitialAd"},
+                      FormatCase{
+                          {"StaticInterstitial"},
+                          [](FakeAdsProvider& p) { p.staticInterstitialReady = true; },
+                          [](AdsManager& m, const Recorder& r) {
+                              m.ShowStaticInterstitial(r.onComplete(), r.onSkipped(), r.onFailed());
+                          },
+                          [](AdsManager& m) { return m.CheckStaticInterstitialIsAvailable(); },
+                          "CheckStaticInterstitialIsAvailable",
+                          "ShowStaticInterstitialAd"},
+                      FormatCase{{"Rewarded"},
+                                 [](FakeAdsProvider& p) { p.rewardReady = true; },
+                                 [](AdsManager& m, const Recorder& r) {
+                                     m.ShowRewardAd(r.onComplete(), r.onSkipped(), r.onFailed());
+                                 },
+                                 [](AdsManager& m) { return m.CheckRewardIsAvailable(); },
+                                 "CheckRewardIsAvailable",
+                                 "ShowRewardedAd"}),
     CaseName{});
 
 TEST_F(AdsManagerFlowTest,
@@ -615,8 +652,8 @@ TEST_P(AdsManagerBannerBroadcastTest, ShowBannerReachesEveryProviderThenTheRecta
 }
 
 INSTANTIATE_TEST_SUITE_P(Widgets, AdsManagerBannerBroadcastTest,
-                         ::testing::Values(RectWidgetCase{"WithRectWidget", true},
-                                           RectWidgetCase{"WithoutRectWidget", false}),
+                         ::testing::Values(RectWidgetCase{{"WithRectWidget"}, true},
+                                           RectWidgetCase{{"WithoutRectWidget"}, false}),
                          CaseName{});
 
 TEST_F(AdsManagerFlowTest, HideShowAgainAndDestroyAreBroadcast) {
@@ -646,11 +683,11 @@ TEST_P(AdsManagerLoadBannerTest, TheNamedProviderIsLeftOutAndTheOthersLoadOnlyWh
 
 INSTANTIATE_TEST_SUITE_P(
     States, AdsManagerLoadBannerTest,
-    ::testing::Values(LoadBannerCase{"Automatic",
+    ::testing::Values(LoadBannerCase{{"Automatic"},
                                      AdsManager::BannerInitState::AutoInitialize,
                                      {"B.LoadBannerAD"}},
-                      LoadBannerCase{"Manual", AdsManager::BannerInitState::ManualInitialize, {}},
-                      LoadBannerCase{"Disabled", AdsManager::BannerInitState::Disable, {}}),
+                      LoadBannerCase{{"Manual"}, AdsManager::BannerInitState::ManualInitialize, {}},
+                      LoadBannerCase{{"Disabled"}, AdsManager::BannerInitState::Disable, {}}),
     CaseName{});
 
 struct BannerAvailableCase : NamedCase {
@@ -675,10 +712,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AdsManagerBannerAvailableTest,
     ::testing::Values(
         BannerAvailableCase{
-            "OnlyTheLeftOutOneLoaded", true, false, true, false, {"B.CheckBannerIsAvailable"}},
-        BannerAvailableCase{"AnotherLoaded", false, true, true, true, {"B.CheckBannerIsAvailable"}},
-        BannerAvailableCase{"NoneLeftOut", true, true, false, true, {"A.CheckBannerIsAvailable"}},
-        BannerAvailableCase{"NoneLoaded",
+            {"OnlyTheLeftOutOneLoaded"}, true, false, true, false, {"B.CheckBannerIsAvailable"}},
+        BannerAvailableCase{
+            {"AnotherLoaded"}, false, true, true, true, {"B.CheckBannerIsAvailable"}},
+        BannerAvailableCase{{"NoneLeftOut"}, true, true, false, true, {"A.CheckBannerIsAvailable"}},
+        BannerAvailableCase{{"NoneLoaded"},
                             false,
                             false,
                             false,
@@ -707,9 +745,11 @@ TEST_P(AdsManagerBannerEdgeTest, MovingTheBannerDestroysItThenShowsItAtTheNewEdg
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, AdsManagerBannerEdgeTest,
-                         ::testing::Values(BannerEdgeCase{"Top", &AdsManager::ShowBannerAtTop,
+                         ::testing::Values(BannerEdgeCase{{"Top"},
+                                                          &AdsManager::ShowBannerAtTop,
                                                           AdsManager::BannerPlacement::Top},
-                                           BannerEdgeCase{"Bottom", &AdsManager::ShowBannerAtBottom,
+                                           BannerEdgeCase{{"Bottom"},
+                                                          &AdsManager::ShowBannerAtBottom,
                                                           AdsManager::BannerPlacement::Bottom}),
                          CaseName{});
 
