@@ -66,6 +66,7 @@ class AdNetwork {
     static constexpr double DefaultRewardSeconds = 5.0;
     static constexpr uint64_t DefaultSeed = 1;
 
+    // The current runtime's network (a new runtime starts a new launch).
     static AdNetwork& Get();
 
     // Back to the defaults (a new launch): no ad on screen, no banner views, rules read again on

@@ -39,7 +39,7 @@ class AssetsFolder {
     ~AssetsFolder() { engine::Log::SetStderrEnabled(true); }
 
   private:
-    test::FreshRun run_{{}, {.keepLog = true}};
+    test::FreshRun run_{{}, test::FreshRunOptions().KeepLog()};
 };
 
 TEST(ShippedContent, EveryLevelCarAndTrafficTemplatePasses) {

@@ -330,7 +330,7 @@ std::vector<Drive> AllRuns() {
 class ShippedLevel : public ::testing::TestWithParam<Drive> {
   protected:
     test::TempFolder data_;
-    test::FreshRun run_{data_.path(), {.openPrefs = true, .seed = 1}};
+    test::FreshRun run_{data_.path(), test::FreshRunOptions().OpenPrefs().Seed(1)};
 };
 
 TEST_P(ShippedLevel, IsWonByACarefulPlayer) {

@@ -17,7 +17,7 @@ class PrefsTest : public ::testing::Test {
 
     test::TempFolder first_;
     test::TempFolder second_;
-    test::FreshRun run_{{}, {.keepLog = true}};
+    test::FreshRun run_{{}, test::FreshRunOptions().KeepLog()};
 };
 
 TEST_F(PrefsTest, FirstUseOpensTheAppsDataFolder) {

@@ -48,7 +48,7 @@ engine::RunStatic<int> counter{7};
 
 TEST(RuntimeTest, EachRuntimeHasItsOwnRunStateAndTheOuterOneComesBackUnchanged) {
     test::TempFolder outerData, innerData;
-    test::FreshRun outer(outerData.path(), {.openPrefs = true, .seed = 1});
+    test::FreshRun outer(outerData.path(), test::FreshRunOptions().OpenPrefs().Seed(1));
     engine::Prefs::SetInt("Cash", 120);
     engine::App::Get().setInternetReachability(engine::NetworkReachability::NotReachable);
     engine::MainThread::Post([] {});

@@ -11,11 +11,27 @@
 
 namespace test {
 
-// What a FreshRun sets up beside its runtime.
+// What a FreshRun sets up beside its runtime: FreshRunOptions().OpenPrefs().Seed(7).
 struct FreshRunOptions {
-    bool openPrefs = false;          // the prefs store opened now rather than at first use
-    std::optional<uint64_t> seed{};  // the random source seeded
-    bool keepLog = false;            // a relaunch inside a test keeps the lines captured so far
+    // The prefs store opened now rather than at first use.
+    FreshRunOptions& OpenPrefs() {
+        openPrefs = true;
+        return *this;
+    }
+    // The random source seeded.
+    FreshRunOptions& Seed(uint64_t value) {
+        seed = value;
+        return *this;
+    }
+    // The lines captured so far kept (a relaunch inside a test).
+    FreshRunOptions& KeepLog(bool keep = true) {
+        keepLog = keep;
+        return *this;
+    }
+
+    bool openPrefs = false;
+    std::optional<uint64_t> seed;
+    bool keepLog = false;
 };
 
 // A fresh run for a test: a runtime of its own, current while this lives, so nothing an earlier
@@ -27,7 +43,8 @@ class FreshRun {
   public:
     using Options = FreshRunOptions;
 
-    explicit FreshRun(const std::filesystem::path& dataFolder, Options options = {}) {
+    explicit FreshRun(const std::filesystem::path& dataFolder,
+                      const Options& options = FreshRunOptions()) {
         engine::Log::SetStderrEnabled(false);
         if (!options.keepLog) engine::Log::ClearCaptured();
         if (!dataFolder.empty()) runtime_.app().setDataFolder(dataFolder);

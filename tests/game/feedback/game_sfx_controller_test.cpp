@@ -50,7 +50,7 @@ class GameSfxControllerTest : public ::testing::Test {
     }
 
     test::TempFolder data_;
-    test::FreshRun run_{data_.path(), {.openPrefs = true}};
+    test::FreshRun run_{data_.path(), test::FreshRunOptions().OpenPrefs()};
     engine::World world_;
 };
 

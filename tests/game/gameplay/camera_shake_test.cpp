@@ -25,7 +25,7 @@ class CameraShakeTest : public ::testing::Test {
         shake_ = object_->AddComponent<CameraShake>();
     }
 
-    test::FreshRun run_{{}, {.seed = 3}};
+    test::FreshRun run_{{}, test::FreshRunOptions().Seed(3)};
     engine::World world_;
     const glm::vec3 start_{1.f, 2.f, 3.f};
     engine::GameObject* object_ = nullptr;

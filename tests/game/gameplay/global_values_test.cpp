@@ -14,7 +14,7 @@ using game::GlobalValues;
 class GlobalValuesTest : public ::testing::Test {
   protected:
     test::TempFolder data_;
-    test::FreshRun run_{data_.path(), {.openPrefs = true}};
+    test::FreshRun run_{data_.path(), test::FreshRunOptions().OpenPrefs()};
 };
 
 TEST_F(GlobalValuesTest, AFreshInstallationStartsAtLevelZeroWithCarZeroAndFiftyCash) {

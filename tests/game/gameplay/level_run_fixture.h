@@ -234,7 +234,7 @@ class LevelRunTest : public ::testing::Test {
 
     test::TempFolder data_;
     test::TempFolder assets_;
-    test::FreshRun run_{data_.path(), {.openPrefs = true, .seed = 7}};
+    test::FreshRun run_{data_.path(), test::FreshRunOptions().OpenPrefs().Seed(7)};
     std::unique_ptr<engine::World> world_;
     GameManager* game_ = nullptr;
     LevelManager* loader_ = nullptr;

@@ -100,7 +100,7 @@ class ScreenFixture : public ::testing::Test {
     }
 
     TempFolder data_;
-    FreshRun run_{data_.path(), {.openPrefs = true}};
+    FreshRun run_{data_.path(), FreshRunOptions().OpenPrefs()};
     std::unique_ptr<engine::World> world_;
     engine::Ref<engine::GameObject> canvas_;
 };

@@ -158,7 +158,7 @@ class GameSceneTest : public ::testing::Test {
     }
 
     test::TempFolder data_;
-    test::FreshRun run_{data_.path(), {.openPrefs = true, .seed = 11}};
+    test::FreshRun run_{data_.path(), test::FreshRunOptions().OpenPrefs().Seed(11)};
     std::unique_ptr<engine::World> world_;
     AdsManager* ads_ = nullptr;
     ScriptedAds* provider_ = nullptr;

@@ -48,7 +48,7 @@ class ServicesTest : public ::testing::Test {
     void TearDown() override { EndRun(); }
 
     void StartRun(bool keepLog = false) {
-        run_.emplace(data_.path(), test::FreshRun::Options{.openPrefs = true, .keepLog = keepLog});
+        run_.emplace(data_.path(), test::FreshRunOptions().OpenPrefs().KeepLog(keepLog));
         world_ = std::make_unique<engine::World>();
     }
     void EndRun() {
