@@ -11,6 +11,7 @@
 #include "engine/app.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 #include "engine/world.h"
 #include "game/crosspromo/cross_promotion_data.h"
 #include "game/crosspromo/cross_promotion_manager.h"
@@ -38,12 +39,11 @@ std::shared_ptr<game::CrossPromotionData> SkippedEntries() {
 void BM_CrossPromotionWalkOfSkippedEntries(benchmark::State& state) {
     const bool fromServer = state.range(0) != 0;
     engine::Log::SetStderrEnabled(false);
-    engine::App::Get().Reset();
+    engine::Runtime runtime;
     // Nothing is read or written there: every entry is skipped.
     engine::App::Get().setDataFolder(std::filesystem::temp_directory_path() /
                                      "curbside-bench-crosspromo-unused");
     engine::App::Get().setApplicationIdentifier(kAppId);
-    platform::PackageQuery::ResetDefaultInstance();
     platform::PackageQuery::DefaultInstance().AddInstalled(kInstalled);
     const std::shared_ptr<game::CrossPromotionData> data = SkippedEntries();
     int64_t frames = 0;
@@ -67,13 +67,11 @@ void BM_CrossPromotionWalkOfSkippedEntries(benchmark::State& state) {
 
         state.PauseTiming();
         world.reset();
-        CrossPromotionManager::Instance.reset();
         engine::Log::ClearCaptured();
         state.ResumeTiming();
     }
     state.counters["frames"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
-    platform::PackageQuery::ResetDefaultInstance();
 }
 BENCHMARK(BM_CrossPromotionWalkOfSkippedEntries)
     ->ArgName("fromServer")

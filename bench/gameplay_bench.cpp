@@ -22,6 +22,7 @@
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/resources.h"
+#include "engine/runtime.h"
 #include "engine/spline/spline_animator.h"
 #include "engine/spline/spline_container.h"
 #include "engine/tween/tween_system.h"
@@ -42,7 +43,7 @@ using game::UIManager;
 
 constexpr double kFrame = 1.0 / 60;
 
-// A fresh device for one benchmark: its own data folder, removed at the end.
+// A fresh device for one benchmark: a runtime and a data folder of its own, removed at the end.
 class Device {
   public:
     Device() {
@@ -61,6 +62,7 @@ class Device {
     }
 
   private:
+    engine::Runtime runtime_;
     std::filesystem::path folder_;
 };
 
@@ -289,7 +291,7 @@ void FillLanes(int count) {
         auto* animator = car->GetComponent<engine::SplineAnimator>();
         animator->setContainer(container);
         animator->setMethod(engine::SplineAnimator::Method::Time);
-        animator->setNormalizedTime(float(i / laneCount) * laneCount / float(count));
+        animator->setNormalizedTime(float(i / laneCount) * float(laneCount) / float(count));
         animator->setLoopMode(engine::SplineAnimator::LoopMode::Loop);
         animator->setDuration(container->CalculateLength() / 10.f);
         animator->Play();

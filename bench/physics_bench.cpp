@@ -59,7 +59,7 @@ class Traffic {
 // sorted pair lists of two frames.
 class PlainGrid {
   public:
-    explicit PlainGrid(const Traffic& t, float side) : cells_(size_t(side / kCell) + 2) {
+    explicit PlainGrid(const Traffic& t, float side) : cells_(int(side / kCell) + 2) {
         grid_.resize(size_t(cells_ * cells_));
         min_.resize(t.pos.size());
         max_.resize(t.pos.size());
@@ -168,7 +168,7 @@ void BM_TriggerContacts(benchmark::State& state) {
     for (int f = 0; f < kWarmUpFrames; ++f)
         frame();
     gContacts = 0;
-    const uint64_t allocationsBefore = bench::allocations.load();
+    const long allocationsBefore = bench::allocations.load();
     for (auto _ : state)
         frame();
     const double frames = double(state.iterations());

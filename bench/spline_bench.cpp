@@ -71,10 +71,10 @@ void BM_PlainCubicEvaluate(benchmark::State& state) {
     };
     const std::vector<engine::SplineKnot> knots = Road();
     std::vector<Segment> segments;
-    for (int i = 0; i + 1 < kKnots; ++i) {
-        const glm::vec3 p0 = knots[std::max(i - 1, 0)].position, p1 = knots[i].position,
+    for (size_t i = 0; i + 1 < kKnots; ++i) {
+        const glm::vec3 p0 = knots[i > 0 ? i - 1 : 0].position, p1 = knots[i].position,
                         p2 = knots[i + 1].position,
-                        p3 = knots[std::min(i + 2, kKnots - 1)].position;
+                        p3 = knots[std::min<size_t>(i + 2, kKnots - 1)].position;
         segments.push_back({p1, 0.5f * (p2 - p0), p0 - 2.5f * p1 + 2.f * p2 - 0.5f * p3,
                             -0.5f * p0 + 1.5f * p1 - 1.5f * p2 + 0.5f * p3});
     }
@@ -85,7 +85,7 @@ void BM_PlainCubicEvaluate(benchmark::State& state) {
             const float x = std::clamp(t, 0.f, 1.f) * n;
             const int i = std::min(static_cast<int>(x), static_cast<int>(segments.size()) - 1);
             const float u = x - static_cast<float>(i);
-            const Segment& s = segments[i];
+            const Segment& s = segments[static_cast<size_t>(i)];
             glm::vec3 p = s.a + u * (s.b + u * (s.c + u * s.d));
             glm::vec3 tangent = glm::normalize(s.b + u * (2.f * s.c + u * 3.f * s.d));
             glm::vec3 up =
@@ -103,7 +103,7 @@ BENCHMARK(BM_PlainCubicEvaluate);
 void BM_SplineNearestFollowing(benchmark::State& state) {
     const engine::Spline& spline = Shared();
     std::vector<glm::vec3> points(kParameters);
-    for (int i = 0; i < kParameters; ++i)
+    for (size_t i = 0; i < kParameters; ++i)
         points[i] =
             spline.EvaluatePosition(static_cast<float>(i) / kParameters) + glm::vec3(1.f, 0, 0);
     for (auto _ : state) {
@@ -131,8 +131,8 @@ void BM_SplineSpacingError(benchmark::State& state) {
         double sum = 0;
         for (int i = 1; i <= steps; ++i) {
             const glm::vec3 p = spline.EvaluatePosition(static_cast<float>(i) / steps);
-            chords[i - 1] = glm::length(p - last);
-            sum += chords[i - 1];
+            chords[static_cast<size_t>(i - 1)] = glm::length(p - last);
+            sum += chords[static_cast<size_t>(i - 1)];
             last = p;
         }
         const double mean = sum / steps;

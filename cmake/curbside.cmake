@@ -1,31 +1,39 @@
-# curbside_module(<name> DIR <dirs>... [RECURSE] [EXCLUDE <regex>] [DEPS <libs>...] [EXTERNAL <libs>...])
-# A static library of every .cpp in the folders <dirs> (and their subfolders with RECURSE) but those
-# whose path matches EXCLUDE (the other host's files). Its component types are registered by its
-# RegisterTypes(), which the programs call.
-function(curbside_module name)
-  cmake_parse_arguments(ARG "RECURSE" "EXCLUDE" "DIR;DEPS;EXTERNAL" ${ARGN})
-  set(sources "")
-  foreach(dir IN LISTS ARG_DIR)
-    if(ARG_RECURSE)
-      file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
-    else()
-      file(GLOB found CONFIGURE_DEPENDS "${dir}/*.cpp")
-    endif()
-    list(APPEND sources ${found})
-  endforeach()
-  if(ARG_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+# curbside_warnings(<target>): the warnings our own code is held to, as errors with
+# CURBSIDE_WERROR (the ci preset). Only our targets get them: the libraries we use come in as
+# system headers (imported targets, or the browser build's own include folder and GoogleTest),
+# so their warnings do not count.
+function(curbside_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wold-style-cast -Wnon-virtual-dtor
+    -Woverloaded-virtual)
+  if(CURBSIDE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
   endif()
-  add_library(${name} STATIC ${sources})
+endfunction()
+
+# curbside_module(<name> SOURCES <files>... [DEPS <libs>...] [EXTERNAL <libs>...])
+# A static library of the listed sources (paths from the calling folder). Its component types are
+# registered by its RegisterTypes(), which the programs call.
+function(curbside_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;EXTERNAL" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  curbside_warnings(${name})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_EXTERNAL})
 endfunction()
 
-# curbside_tests(<name> DIR <dir> DEPS <modules>...): one GoogleTest executable per test folder.
-# Its main registers the engine's component types, and the game's when it links the game.
+# curbside_tests(<name> DIR <dir> SOURCES <files>... DEPS <modules>...): one GoogleTest executable
+# per test folder, of the listed files in <dir>. Its main registers the engine's component types,
+# and the game's when it links the game. A test file of the folder that is not listed stops the
+# configuration, since it would otherwise never run.
 function(curbside_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+  cmake_parse_arguments(ARG "" "DIR" "SOURCES;DEPS" ${ARGN})
+  list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/" OUTPUT_VARIABLE sources)
+  file(GLOB present "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp")
+  list(REMOVE_ITEM present ${sources})
+  if(present)
+    message(FATAL_ERROR "${name}: ${present} not listed in its SOURCES")
+  endif()
   if(EMSCRIPTEN AND CURBSIDE_NATIVE_ONLY_TESTS)
     list(FILTER sources EXCLUDE REGEX "${CURBSIDE_NATIVE_ONLY_TESTS}")
   endif()
@@ -33,6 +41,7 @@ function(curbside_tests name)
     return()  # every test of the folder is native-only
   endif()
   add_executable(${name} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp")
+  curbside_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   if(NOT ARG_DEPS MATCHES "^curbside_(engine|engine_net|platform)$")
     target_compile_definitions(${name} PRIVATE CURBSIDE_WITH_GAME)

@@ -6,6 +6,7 @@ set(site_src "${PROJECT_SOURCE_DIR}/src/app/web/site")
 file(GLOB_RECURSE site_assets CONFIGURE_DEPENDS "${CURBSIDE_ASSETS_DIR}/*")
 
 add_executable(curbside "${PROJECT_SOURCE_DIR}/src/app/web/web_main.cpp")
+curbside_warnings(curbside)
 target_link_libraries(curbside PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,curbside_app>")
 set_target_properties(curbside PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${site_dir}" SUFFIX ".js")
 target_link_options(curbside PRIVATE

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The difficulty battery: N imperfect players (default 40) take the first try of every level;
+# The difficulty battery: N imperfect players (default 60) take the first try of every level;
 # writes the table to docs/difficulty.txt and its chart to docs/difficulty.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-players="${1:-40}"
+players="${1:-60}"
 cmake --preset default >/dev/null
 cmake --build --preset default -j6 --target curbside >/dev/null
 build/src/curbside --difficulty "$players" | tee docs/difficulty.txt

@@ -29,22 +29,24 @@ FULL_SPEED = 40.0  # length units per second; the road animator's duration is le
 SAMPLE_STEP = 1.0
 APRON_LENGTH = 40.0  # road drawn behind the start, so the car does not start at the road's edge
 
-# Difficulty by level: road length, lanes, markers, the lane halves either side of the road
-# (shorter lanes loop their three cars past the crossing more often) and the first layout seed
-# tried. The seeds are chosen with the difficulty battery (scripts/difficulty.sh) so that the
-# share of first tries won falls level by level.
+# Difficulty by level: road length, lanes, markers, the lane halves either side of the road and
+# a factor on them, and the first layout seed tried. Longer lanes bring their three cars past the
+# crossing less often: the first levels have long, quiet lanes, the last ones short, busy lanes
+# and more of them. Where the traffic stands when the player reaches each crossing depends on the
+# layout, so the layout seeds are chosen with the difficulty battery (scripts/difficulty.sh) for
+# a share of first tries won that falls level by level.
 LEVELS = [
-    # target length, lanes, markers, lane half range, layout
-    (330, 1, 1, (45, 55), 0),
-    (380, 2, 1, (42, 52), 0),
-    (430, 2, 2, (40, 50), 0),
-    (480, 3, 2, (38, 48), 0),
-    (540, 3, 2, (36, 46), 0),
-    (600, 4, 2, (35, 44), 0),
-    (660, 4, 3, (34, 42), 1),
-    (720, 5, 3, (33, 40), 0),
-    (790, 6, 3, (32, 38), 0),
-    (850, 7, 3, (30, 36), 1),
+    # target length, lanes, markers, lane half range, lane factor, layout
+    (330, 1, 1, (45, 55), 3.0, 0),
+    (380, 2, 1, (42, 52), 2.4, 185),
+    (430, 2, 2, (40, 50), 2.0, 111),
+    (480, 3, 2, (38, 48), 1.7, 74),
+    (540, 3, 2, (36, 46), 1.5, 111),
+    (600, 4, 2, (35, 44), 1.3, 148),
+    (660, 4, 3, (34, 42), 1.15, 148),
+    (720, 5, 3, (33, 40), 1.0, 0),
+    (790, 6, 3, (32, 38), 0.9, 296),
+    (850, 7, 3, (30, 36), 0.8, 74),
 ]
 
 
@@ -171,7 +173,8 @@ def road_folds_back(path):
 
 class Layout:
     def __init__(self, index, seed):
-        target, lanes, markers, halves, _ = LEVELS[index]
+        target, lanes, markers, (lo, hi), factor, _ = LEVELS[index]
+        halves = (lo * factor, hi * factor)
         rng = random.Random(seed)
         self.index = index
         self.road = draw_road(rng, target)
@@ -242,7 +245,7 @@ class Layout:
 
 
 def layout_for(index):
-    for attempt in range(LEVELS[index][4], LEVELS[index][4] + 500):
+    for attempt in range(LEVELS[index][5], LEVELS[index][5] + 500):
         layout = Layout(index, 7919 * (index + 1) + attempt)
         if layout.ok:
             return layout

@@ -62,13 +62,11 @@ inline constexpr const char* kAppId = "com.maker.curbside";
 
 // A cross-promotion manager as the splash scene holds it, against `server`, for the frames that
 // load its data and pictures; then its interstitial and banner are shown once. The device must be
-// fresh (FuzzDevice::Reset); everything the run leaves in the process is cleared at the end.
+// fresh (FuzzDevice::Reset): what the run leaves goes with that device's runtime.
 inline void RunCrossPromotion(std::optional<std::string> dataFile) {
     engine::App::Get().setApplicationIdentifier(kAppId);
     engine::Http::SetBackend(std::make_unique<MakerServer>(std::move(dataFile)));
-    platform::PackageQuery::ResetDefaultInstance();
     platform::PackageQuery::DefaultInstance().AddInstalled("com.maker.installed");
-    game::CrossPromotionManager::SetLaunchSettings("", "");
     {
         engine::World world;
         engine::GameObject* host = engine::GameObject::Create("CrossPromotionManager");
@@ -89,11 +87,6 @@ inline void RunCrossPromotion(std::optional<std::string> dataFile) {
         manager->OnCrossPromotionInterstitialADClosed();
         world.Tick(kFrame);
     }
-    game::AdsManager::Instance.reset();
-    game::CrossPromotionManager::Instance.reset();
-    platform::PackageQuery::ResetDefaultInstance();
-    engine::MainThread::Clear();
-    engine::Http::Shutdown();
 }
 
 }  // namespace fuzz

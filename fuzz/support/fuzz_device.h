@@ -3,32 +3,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "engine/log.h"
-#include "engine/main_thread.h"
-#include "engine/resources.h"
-#include "support/fresh_device.h"
+#include "support/fresh_run.h"
 #include "support/temp_folder.h"
 
 namespace fuzz {
 
 // The device every input of a fuzz run starts on: an empty data folder in a scratch folder of
-// the temporary directory (never the player's), the app's settings reset, no queued main-thread
-// work, no cached templates and the log captured but silent (CURBSIDE_FUZZ_LOG=1 shows it, for
-// a look at what one input does).
+// the temporary directory (never the player's), a runtime of its own (so no settings, queued work
+// or cached templates of the input before) and the log captured but silent (CURBSIDE_FUZZ_LOG=1
+// shows it, for a look at what one input does).
 class FuzzDevice {
   public:
     FuzzDevice() : data_(scratch_.path() / "data") {}
 
-    // A fresh device for the next input.
+    // A fresh device for the next input, with a run of its own.
     void Reset() {
-        engine::MainThread::Clear();
-        engine::Resources::ClearCache();
+        run_.reset();
         std::error_code ec;
         std::filesystem::remove_all(data_, ec);
         std::filesystem::create_directories(data_, ec);
-        test::StartFreshDevice(data_);
+        run_.emplace(data_);
         if (std::getenv("CURBSIDE_FUZZ_LOG")) engine::Log::SetStderrEnabled(true);
     }
 
@@ -39,6 +37,7 @@ class FuzzDevice {
   private:
     test::TempFolder scratch_;
     std::filesystem::path data_;
+    std::optional<test::FreshRun> run_;
 };
 
 // A broken invariant: a crash with a reason, which libFuzzer records with the input.

@@ -14,6 +14,7 @@ const char* UsageText() {
            "                [--assets DIR] [--dt SECONDS] [--seed N] [--remote-config SOURCE]\n"
            "                [--consent-region eea|other] [--cross-promotion-url URL]\n"
            "                [--cross-promotion-account NAME] [--seconds S]\n"
+           "                [--record FILE | --replay FILE]\n"
            "  --headless          no window or sound card; a fixed frame time\n"
            "  --script FILE       runs the driver commands of FILE (- for standard input),\n"
            "                      shown in a window unless --headless or without a display\n"
@@ -34,7 +35,12 @@ const char* UsageText() {
            "  --cross-promotion-url URL, --cross-promotion-account NAME\n"
            "                      the cross-promotion data address and account folder;\n"
            "                      cross promotion runs only when both are set\n"
-           "  --seconds S         how long a plain headless run lasts (default 15)\n";
+           "  --seconds S         how long a plain headless run lasts (default 15)\n"
+           "  --record FILE       writes the session (its start and every input) to FILE\n"
+           "  --replay FILE       plays a recording with its own launch options and prints\n"
+           "                      the state's hash at its checkpoints and end (exit 1 on a\n"
+           "                      mismatch); shown in a window unless --headless; with\n"
+           "                      --script, the script's `replay-to FRAME|end` plays it\n";
 }
 
 bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, std::string& error,
@@ -118,6 +124,9 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, st
         } else if (a == "--cross-promotion-account") {
             if (!needValue()) return false;
             options.crossPromotionAccount = value;
+        } else if (a == "--record" || a == "--replay") {
+            if (!needValue()) return false;
+            (a == "--record" ? options.record : options.replay) = value;
         } else if (a == "--seconds") {
             if (!needValue()) return false;
             if (!ParseNumber(value, options.seconds) || !(options.seconds >= 0.0)) {
@@ -143,6 +152,19 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, st
     }
     if (options.autoplayPlayers && (!options.autoplayLevels || options.dataDir.empty())) {
         error = "--players goes with --autoplay N and a --data-dir for the players' folders";
+        return false;
+    }
+    if (!options.record.empty() && !options.replay.empty()) {
+        error = "--record and --replay do not go together";
+        return false;
+    }
+    if ((!options.record.empty() || !options.replay.empty()) &&
+        (options.difficultyPlayers || options.autoplayPlayers)) {
+        error = "--record and --replay take one session, not a battery of players";
+        return false;
+    }
+    if (!options.replay.empty() && options.autoplayLevels) {
+        error = "--replay plays what was recorded; it does not go with --autoplay";
         return false;
     }
     // The bot runs without a window whether or not --headless was given.

@@ -34,6 +34,10 @@ struct AppOptions {
     // address and account folder (cross promotion starts only when both are set).
     std::string crossPromotionUrl;
     std::string crossPromotionAccount;
+    // --record FILE: the session written as a recording (window, script, bot or plain run).
+    std::filesystem::path record;
+    // --replay FILE: a recording played back (with --script, driven by the script).
+    std::filesystem::path replay;
     // --seconds S: how long a plain headless run lasts.
     double seconds = 15.0;
     bool help = false;

@@ -7,20 +7,13 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/headless_audio_backend.h"
 #include "engine/log.h"
-#include "engine/main_thread.h"
 #include "engine/prefs.h"
-#include "engine/random.h"
-#include "engine/resources.h"
+#include "engine/runtime.h"
 #include "engine/world.h"
 #include "game/crosspromo/cross_promotion_manager.h"
-#include "game/gameplay/global_values.h"
-#include "game/services/analytics_manager.h"
-#include "game/services/remote_config_manager.h"
 #include "platform/ad_network.h"
-#include "platform/analytics_client.h"
 #include "platform/haptics.h"
 #include "platform/headless_haptics_backend.h"
-#include "platform/package_query.h"
 #include "platform/remote_config_client.h"
 
 namespace app {
@@ -38,28 +31,23 @@ AppSession::Settings AppSession::FromOptions(const AppOptions& options) {
     return s;
 }
 
-AppSession::AppSession(Settings settings) : settings_(std::move(settings)) {
-    // A fresh process: whatever an earlier session of this process left goes.
-    engine::Prefs::Close();
+AppSession::AppSession(Settings settings)
+    : settings_(std::move(settings)), runtime_(std::make_unique<engine::Runtime>()) {
     engine::App& app = engine::App::Get();
-    app.Reset();
     if (!settings_.dataDir.empty()) app.setDataFolder(settings_.dataDir);
     if (!settings_.assetsDir.empty()) app.setAssetsFolder(settings_.assetsDir);
-    engine::Resources::ClearCache();
-    platform::Haptics::SetBackend(nullptr);
-    app.TakeOpenedLinks();
 }
 
 AppSession::~AppSession() {
-    Close();
+    if (world_) EndLaunch();
+    runtime_.reset();
 }
 
 bool AppSession::Open() {
     if (world_) return true;
     ++launches_;
-    engine::Random::Default().Seed(settings_.seed);
+    runtime_->SeedRandom(settings_.seed);
     platform::AdNetwork& network = platform::AdNetwork::Get();
-    network.Reset();
     network.SetSeed(settings_.seed);
     network.consent().SetRegion(settings_.consentRegionEea
                                     ? platform::ConsentSimulator::Region::Eea
@@ -82,20 +70,19 @@ bool AppSession::Open() {
 
 void AppSession::Close() {
     if (!world_) return;
-    KeepPlayedSounds();
+    engine::App::Device device = EndLaunch();
+    // The next launch, as a new process on the same device would start it.
+    runtime_ = std::make_unique<engine::Runtime>();
+    engine::App::Get().setDevice(std::move(device));
+}
+
+engine::App::Device AppSession::EndLaunch() {
+    KeepRecords();
     world_->Quit();
     world_.reset();
-    engine::Prefs::Close();
-    // The process-wide state of the services, as a new process would find it.
-    platform::AnalyticsClient::ResetDefaultInstance();
-    platform::RemoteConfigClient::ResetDefaultInstance();
-    platform::PackageQuery::ResetDefaultInstance();
-    platform::AdNetwork::Get().Reset();
-    game::AnalyticsManager::ResetStatics();
-    game::RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Clear();
-    game::RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.Clear();
-    game::GlobalValues::levelInstantiated = false;
-    engine::MainThread::Clear();
+    engine::App::Device device = engine::App::Get().device();
+    runtime_.reset();
+    return device;
 }
 
 bool AppSession::Restart() {
@@ -114,29 +101,35 @@ long AppSession::FramesFor(double seconds) const {
     return n < 1 ? 1 : n;
 }
 
-void AppSession::KeepPlayedSounds() {
-    if (!world_) return;
-    if (auto* recorder = world_->GetSystem<engine::AudioSystem>().headless()) {
-        for (auto& s : recorder->TakePlayed())
-            sounds_.Add(std::move(s));
+void AppSession::KeepRecords() {
+    if (world_) {
+        if (auto* recorder = world_->GetSystem<engine::AudioSystem>().headless()) {
+            for (auto& s : recorder->TakePlayed())
+                sounds_.Add(std::move(s));
+        }
     }
+    if (auto* recorder =
+            dynamic_cast<platform::HeadlessHapticsBackend*>(&platform::Haptics::Backend())) {
+        for (platform::HapticPreset preset : recorder->TakePlayed())
+            haptics_.Add(preset);
+    }
+    for (auto& link : engine::App::Get().TakeOpenedLinks())
+        links_.Add(std::move(link));
 }
 
 std::vector<engine::PlayedSound> AppSession::TakePlayedSounds() {
-    KeepPlayedSounds();
+    KeepRecords();
     return sounds_.TakeNew();
 }
 
 std::vector<platform::HapticPreset> AppSession::TakeHaptics() {
-    if (auto* recorder =
-            dynamic_cast<platform::HeadlessHapticsBackend*>(&platform::Haptics::Backend())) {
-        return recorder->TakePlayed();
-    }
-    return {};
+    KeepRecords();
+    return haptics_.TakeNew();
 }
 
 std::vector<std::string> AppSession::TakeOpenedLinks() {
-    return engine::App::Get().TakeOpenedLinks();
+    KeepRecords();
+    return links_.TakeNew();
 }
 
 }  // namespace app

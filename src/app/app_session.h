@@ -6,22 +6,27 @@
 #include <string>
 #include <vector>
 
+#include "engine/app.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/recent_record.h"
 #include "platform/haptic_preset.h"
 
 namespace engine {
+class Runtime;
 class World;
-}
+}  // namespace engine
 
 namespace app {
 
 struct AppOptions;
 
-// One headless launch of the app after another on the same data folder: the process-wide
-// services set up as a fresh process has them, the stored settings opened, a world with the first
-// scene of the build list, and a fixed frame time. Close is what quitting the app does (settings
-// saved, every service client dropped), so Restart behaves like closing and opening the app.
+// One headless launch of the app after another on the same data folder: each launch runs on a
+// runtime of its own (so every service starts as in a fresh process), with the stored settings
+// opened, a world with the first scene of the build list, and a fixed frame time. Close is what
+// quitting the app does (the world and then its runtime go: settings saved, every service client
+// dropped), and the next launch gets a new runtime that keeps only the device's settings (folders,
+// network, screen, link opener), so Restart behaves like closing and opening the app. The
+// session's runtime is current from its construction to its destruction.
 class AppSession {
   public:
     struct Settings {
@@ -66,12 +71,18 @@ class AppSession {
     std::vector<std::string> TakeOpenedLinks();
 
   private:
-    void KeepPlayedSounds();
+    // Collects what this launch's recorders hold into the session's records.
+    void KeepRecords();
+    // The world and the runtime of this launch go; returns the device's settings they left.
+    engine::App::Device EndLaunch();
 
     Settings settings_;
+    std::unique_ptr<engine::Runtime> runtime_;  // outlives the world made on it
     std::unique_ptr<engine::World> world_;
-    // The sounds collected from each world's recorder, at every take and when the world closes.
+    // What each launch's recorders collected, at every take and when the launch ends.
     engine::RecentRecord<engine::PlayedSound> sounds_;
+    engine::RecentRecord<platform::HapticPreset> haptics_;
+    engine::RecentRecord<std::string> links_;
     int launches_ = 0;
 };
 

@@ -11,6 +11,7 @@
 
 #include "app/app_options.h"
 #include "app/app_session.h"
+#include "app/replay.h"
 #include "app/widget_lookup.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -82,7 +83,7 @@ float GroundDistance(const glm::vec3& a, const glm::vec3& b) {
 }  // namespace
 
 AutoplayBot::AutoplayBot(AppSession& session, std::ostream& out, std::ostream& progress)
-    : session_(session), out_(out), progress_(progress) {}
+    : session_(session), input_(session), out_(out), progress_(progress) {}
 
 void AutoplayBot::setReflexes(const Reflexes& reflexes) {
     reflexes_ = reflexes;
@@ -92,7 +93,7 @@ void AutoplayBot::setReflexes(const Reflexes& reflexes) {
 AutoplayBot::Outcome AutoplayBot::PlayFirstTry() {
     if (!session_.isOpen() && !session_.Open()) return Outcome::Unfinished;
     while (failure_.empty()) {
-        session_.Step();
+        input_.Step();
         if (game::UIManager* ui = game::UIManager::Instance.get(); ui && game::Level::Instance) {
             if (Active(ui->gameWinPanel)) return Outcome::Won;
             if (Active(ui->gameFailPanel)) return Outcome::Lost;
@@ -112,7 +113,7 @@ int AutoplayBot::Run(int levels) {
     }
     lastShownLevel_ = ShownLevel();
     while (levelsPlayed_ < levels && failure_.empty()) {
-        session_.Step();
+        input_.Step();
         if (!Act()) break;
         const double now = session_.world().time();
         if (ui_ && now - level_.startTime > LevelTimeoutSeconds) {
@@ -214,17 +215,17 @@ bool AutoplayBot::AnswerAds() {
     const auto shown = network.shownAd();
     if (!shown) return false;
     if (shown->format == platform::AdFormat::Rewarded && wantReward_) {
-        network.WatchToEnd();
+        input_.AnswerAd(HostInput::AdAnswer::Reward);
         wantReward_ = false;
     } else {
-        network.Close();
+        input_.AnswerAd(HostInput::AdAnswer::Close);
     }
     return true;
 }
 
 bool AutoplayBot::AnswerConsent() {
     platform::ConsentSimulator& consent = platform::AdNetwork::Get().consent();
-    if (consent.formShowing()) return consent.Answer(true);
+    if (consent.formShowing()) return input_.AnswerConsent(true);
     engine::World& world = session_.world();
     game::ConsentManager* dialogue = nullptr;
     world.ForEachRoot([&](engine::GameObject& root) {
@@ -240,7 +241,7 @@ bool AutoplayBot::AnswerConsent() {
         failure_ = "the consent dialogue has no age slider";
         return false;
     }
-    slider->setValue(static_cast<float>(ConsentAge));
+    input_.Slide(*slider, static_cast<float>(ConsentAge));
     return true;
 }
 
@@ -353,7 +354,8 @@ bool AutoplayBot::ShopForCar() {
     int next = 0;
     while (next < static_cast<int>(prices_.size()) && CarUnlocked(next))
         ++next;
-    if (next >= static_cast<int>(prices_.size()) || Cash() <= prices_[next]) return false;
+    if (next >= static_cast<int>(prices_.size()) || Cash() <= prices_[static_cast<size_t>(next)])
+        return false;
     const std::string car = std::to_string(next);
     shopSteps_ = {"UIManager.CarSelectionBtnPressed",
                   "CarSelectionManager.UnlockCar " + car,
@@ -500,7 +502,7 @@ bool AutoplayBot::ClickWired(const char* call, const std::string& arg) {
 }
 
 bool AutoplayBot::ClickObject(engine::GameObject* object) {
-    if (!session_.world().GetSystem<engine::UISystem>().Click(*object)) {
+    if (!input_.TouchWidget(*object, HostInput::Touch::Click)) {
         failure_ = "a tap on '" + object->path() + "' did not reach it";
         return false;
     }
@@ -510,13 +512,12 @@ bool AutoplayBot::ClickObject(engine::GameObject* object) {
 void AutoplayBot::SetHold(bool hold) {
     if (hold == holding_) return;
     engine::HoldArea* area = FindHoldArea(session_.world());
-    auto& ui = session_.world().GetSystem<engine::UISystem>();
     if (hold) {
-        if (!area || !ui.Press(area->gameObject())) return;
+        if (!area || !input_.TouchWidget(area->gameObject(), HostInput::Touch::Press)) return;
         pressedThisRun_ = true;
         heldFrames_ = 0;
     } else if (area) {
-        ui.Release(area->gameObject());
+        input_.TouchWidget(area->gameObject(), HostInput::Touch::Release);
     }
     holding_ = hold;
 }
@@ -615,7 +616,11 @@ int RunAutoplay(const AppOptions& options) {
     if (options.autoplayPlayers) return RunPlayers(options);
     AppSession session(AppSession::FromOptions(options));
     AutoplayBot bot(session, std::cout, std::cerr);
-    return bot.Run(*options.autoplayLevels);
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (!StartRecording(options, "autoplay", bot.input(), recorder)) return 2;
+    const int result = bot.Run(*options.autoplayLevels);
+    FinishRecording(bot.input(), recorder.get());
+    return result;
 }
 
 }  // namespace app

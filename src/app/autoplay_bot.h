@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/host_input.h"
 #include "engine/object.h"
 
 namespace engine {
@@ -73,6 +74,8 @@ class AutoplayBot {
     void setPatience(int tries) { patience_ = tries; }
 
     int levelsWon() const { return levelsPlayed_; }
+    // Where the bot's input goes (a recording taps it there).
+    HostInput& input() { return input_; }
     bool gaveUp() const { return gaveUp_; }
 
   private:
@@ -109,6 +112,7 @@ class AutoplayBot {
     void Report(const std::string& line);
 
     AppSession& session_;
+    HostInput input_;
     std::ostream& out_;
     std::ostream& progress_;
     std::string failure_;

@@ -159,7 +159,25 @@ bool GameStateJson::IsPanelName(const std::string& name) {
 }
 
 Json GameStateJson::Capture(AppSession& session) {
-    engine::World& world = session.world();
+    Json s = CaptureGame(session.world());
+    Json sounds = Json::array();
+    for (const auto& played : session.TakePlayedSounds())
+        sounds.push_back({{"clip", played.clip}, {"source", played.source}});
+    s["sounds"] = std::move(sounds);
+    Json haptics = Json::array();
+    for (platform::HapticPreset preset : session.TakeHaptics())
+        haptics.push_back(platform::HapticPresetName(preset));
+    s["haptics"] = std::move(haptics);
+    s["links"] = session.TakeOpenedLinks();
+    s["hash"] = Hash(s);
+    return s;
+}
+
+std::string GameStateJson::GameHash(engine::World& world) {
+    return Hash(CaptureGame(world));
+}
+
+Json GameStateJson::CaptureGame(engine::World& world) {
     Json s;
     s["scene"] = world.activeScene().name();
     s["frame"] = world.frameCount();
@@ -192,17 +210,6 @@ Json GameStateJson::Capture(AppSession& session) {
     s["traffic"] = Traffic();
     s["passenger"] = PassengerState();
     s["ads"] = Ads();
-
-    Json sounds = Json::array();
-    for (const auto& played : session.TakePlayedSounds())
-        sounds.push_back({{"clip", played.clip}, {"source", played.source}});
-    s["sounds"] = std::move(sounds);
-    Json haptics = Json::array();
-    for (platform::HapticPreset preset : session.TakeHaptics())
-        haptics.push_back(platform::HapticPresetName(preset));
-    s["haptics"] = std::move(haptics);
-    s["links"] = session.TakeOpenedLinks();
-    s["hash"] = Hash(s);
     return s;
 }
 
@@ -215,12 +222,18 @@ std::string GameStateJson::Hash(const Json& state) {
     // The hash and the driver's answer around the state are not part of it.
     for (const char* key : {"hash", "line", "command", "ok"})
         copy.erase(key);
-    const std::string text = Text(copy);
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) {
-        h ^= c;
+    return HexDigits(Fnv1a(Text(copy)));
+}
+
+uint64_t GameStateJson::Fnv1a(std::string_view bytes, uint64_t h) {
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
         h *= 1099511628211ull;
     }
+    return h;
+}
+
+std::string GameStateJson::HexDigits(uint64_t h) {
     char buf[17];
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
     return buf;

@@ -1,5 +1,5 @@
-// Curbside's entry point: the command line chooses the script driver, the autoplay bot or a plain
-// run from the splash scene.
+// Curbside's entry point: the command line chooses the script driver, the autoplay bot, a replay
+// or a plain run from the splash scene.
 
 #include <cstdio>
 #include <string>
@@ -8,6 +8,8 @@
 #include "app/app_session.h"
 #include "app/autoplay_bot.h"
 #include "app/desktop/desktop_app.h"
+#include "app/host_input.h"
+#include "app/replay.h"
 #include "app/script_driver.h"
 #include "engine/log.h"
 #include "engine/register_types.h"
@@ -33,6 +35,15 @@ int main(int argc, char** argv) {
         std::fputs(app::DesktopOptions::Usage(), stdout);
         return 0;
     }
+    if (!options.replay.empty()) {
+        if (options.headless) return app::RunReplay(options);
+        return app::RunReplay(options, [&desktop](int width, int height) {
+            app::DesktopOptions shown = desktop;
+            shown.width = width;
+            shown.height = height;
+            return std::unique_ptr<app::FrameView>(app::DesktopWindow::OpenView(shown));
+        });
+    }
     if (options.script) {
         if (desktop.frames > 0 || !desktop.screenshot.empty()) {
             std::fprintf(stderr,
@@ -46,19 +57,23 @@ int main(int argc, char** argv) {
     }
     if (options.autoplayLevels) return app::RunAutoplay(options);
     if (options.difficultyPlayers) return app::RunDifficulty(options);
+    app::AppSession session(app::AppSession::FromOptions(options));
+    app::HostInput input(session);
+    std::unique_ptr<app::ReplayRecorder> recorder;
+    if (!app::StartRecording(options, options.headless ? "headless" : "window", input, recorder))
+        return 2;
+    if (!session.Open()) return 1;
     if (!options.headless) {
-        app::AppSession session(app::AppSession::FromOptions(options));
-        if (!session.Open()) return 1;
-        const int result = app::RunDesktop(desktop, session.world());
+        const int result = app::RunDesktop(desktop, input);
+        app::FinishRecording(input, recorder.get());
         session.Close();
         return result;
     }
 
     // --headless alone: a plain run for --seconds.
-    app::AppSession session(app::AppSession::FromOptions(options));
-    if (!session.Open()) return 1;
     const long frames = static_cast<long>(options.seconds / options.frameTime);
-    session.Step(frames);
+    input.Step(frames);
+    app::FinishRecording(input, recorder.get());
     std::printf("Ran %ld frames (%.1f s); active scene: %s\n", frames, session.world().time(),
                 session.world().activeScene().name().c_str());
     session.Close();

@@ -13,6 +13,7 @@
 #include "app/frame_view.h"
 #include "app/game_state_json.h"
 #include "app/parse_number.h"
+#include "app/replay.h"
 #include "app/widget_lookup.h"
 #include "engine/app.h"
 #include "engine/component.h"
@@ -151,7 +152,15 @@ std::vector<std::string> SplitWords(std::string_view line, std::vector<std::stri
 }
 
 ScriptDriver::ScriptDriver(AppSession& session, std::ostream& out, FrameView* view)
-    : session_(session), out_(out), view_(view) {}
+    : session_(session), input_(session), out_(out), view_(view) {}
+
+void ScriptDriver::AddCommand(std::string name, CommandHandler handler) {
+    extraCommands_.emplace_back(std::move(name), std::move(handler));
+}
+
+void ScriptDriver::RecordCommand(const Command& c) {
+    input_.RecordCommand(c.args.empty() ? c.name : c.name + " " + std::string(c.tails[0]));
+}
 
 int ScriptDriver::Run(std::istream& in) {
     if (!session_.isOpen() && !session_.Open()) {
@@ -226,6 +235,9 @@ ScriptDriver::Json ScriptDriver::Dispatch(const Command& c) {
     for (const auto& [name, handler] : handlers) {
         if (c.name == name) return (this->*handler)(c);
     }
+    for (const auto& [name, handler] : extraCommands_) {
+        if (c.name == name) return handler(c.args);
+    }
     Fail("unknown command '" + c.name + "'");
 }
 
@@ -285,9 +297,9 @@ ScriptDriver::Json ScriptDriver::Hold(const Command& c, bool press) {
     engine::World& world = session_.world();
     engine::HoldArea* area = FindHoldArea(world);
     if (!area) Fail("no active hold area");
-    auto& ui = world.GetSystem<engine::UISystem>();
     const size_t logFrom = engine::Log::Captured().size();
-    const bool reached = press ? ui.Press(area->gameObject()) : ui.Release(area->gameObject());
+    const bool reached = input_.TouchWidget(
+        area->gameObject(), press ? HostInput::Touch::Press : HostInput::Touch::Release);
     if (!reached) Fail(WarningsSince(logFrom));
     Json j = Clock();
     j["target"] = area->gameObject().path();
@@ -304,7 +316,7 @@ ScriptDriver::Json ScriptDriver::Click(const Command& c) {
     RequireScreenUncovered();
     const bool interactable = selectable->IsInteractable();
     const size_t logFrom = engine::Log::Captured().size();
-    if (!session_.world().GetSystem<engine::UISystem>().Click(*target, kTapFinger))
+    if (!input_.TouchWidget(*target, HostInput::Touch::Click, kTapFinger))
         Fail(WarningsSince(logFrom));
     Json j = Clock();
     j["target"] = target->path();
@@ -325,7 +337,7 @@ ScriptDriver::Json ScriptDriver::Slide(const Command& c) {
     if (!slider) Fail("'" + target->path() + "' is not a slider");
     if (!slider->IsInteractable()) Fail("the slider '" + target->path() + "' is not interactable");
     RequireScreenUncovered();
-    slider->setValue(value);
+    input_.Slide(*slider, value);
     Json j = Clock();
     j["target"] = target->path();
     j["value"] = slider->value();
@@ -334,32 +346,19 @@ ScriptDriver::Json ScriptDriver::Slide(const Command& c) {
 
 ScriptDriver::Json ScriptDriver::Net(const Command& c) {
     WantArgs(c.args, 1, 1, "net on|off");
-    engine::App& app = engine::App::Get();
-    if (c.args[0] == "on")
-        app.setInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
-    else if (c.args[0] == "off")
-        app.setInternetReachability(engine::NetworkReachability::NotReachable);
-    else
+    if (c.args[0] != "on" && c.args[0] != "off")
         Fail("net takes on or off, not '" + c.args[0] + "'");
-    return {{"online", app.online()}};
+    input_.Reachability(c.args[0] == "on");
+    return {{"online", engine::App::Get().online()}};
 }
 
 ScriptDriver::Json ScriptDriver::Ad(const Command& c) {
     WantArgs(c.args, 1, 1, "ad close|reward|click|fail");
-    platform::AdNetwork& network = platform::AdNetwork::Get();
-    const auto shown = network.shownAd();
-    bool done = false;
-    if (c.args[0] == "close")
-        done = network.Close();
-    else if (c.args[0] == "reward")
-        done = network.WatchToEnd();
-    else if (c.args[0] == "click")
-        done = network.Click();
-    else if (c.args[0] == "fail")
-        done = network.FailShow();
-    else
-        Fail("ad takes close, reward, click or fail, not '" + c.args[0] + "'");
-    if (!done || !shown) Fail("no full-screen ad is shown");
+    const auto answer = HostInput::AdAnswerNamed(c.args[0]);
+    if (!answer) Fail("ad takes close, reward, click or fail, not '" + c.args[0] + "'");
+    const auto shown = platform::AdNetwork::Get().shownAd();
+    // Nothing to answer is no input.
+    if (!shown || !input_.AnswerAd(*answer)) Fail("no full-screen ad is shown");
     return {{"format", platform::AdFormatName(shown->format)}, {"adUnitId", shown->adUnitId}};
 }
 
@@ -367,8 +366,10 @@ ScriptDriver::Json ScriptDriver::Consent(const Command& c) {
     WantArgs(c.args, 1, 1, "consent accept|deny");
     if (c.args[0] != "accept" && c.args[0] != "deny")
         Fail("consent takes accept or deny, not '" + c.args[0] + "'");
-    if (!platform::AdNetwork::Get().consent().Answer(c.args[0] == "accept"))
+    if (!platform::AdNetwork::Get().consent().formShowing() ||
+        !input_.AnswerConsent(c.args[0] == "accept")) {
         Fail("no consent form is shown");
+    }
     return Json::object();
 }
 
@@ -403,6 +404,7 @@ ScriptDriver::Json ScriptDriver::Pref(const Command& c) {
     const std::string& key = c.args[1];
     const std::string& type = c.args[2];
     const std::string value = c.args.size() == 4 ? c.args[3] : std::string(c.tails[3]);
+    RecordCommand(c);
     Json j = {{"key", key}, {"type", type}};
     if (type == "int") {
         int v = 0;
@@ -427,6 +429,7 @@ ScriptDriver::Json ScriptDriver::Pref(const Command& c) {
 ScriptDriver::Json ScriptDriver::Remote(const Command& c) {
     if (c.args.size() < 3 || c.args[0] != "set") Fail("usage: remote set KEY VALUE");
     const std::string value = c.args.size() == 3 ? c.args[2] : std::string(c.tails[2]);
+    RecordCommand(c);
     std::string error;
     if (!platform::RemoteConfigClient::DefaultInstance().SetSourceValue(c.args[1], value, error))
         Fail("remote set: " + error);
@@ -435,6 +438,7 @@ ScriptDriver::Json ScriptDriver::Remote(const Command& c) {
 
 ScriptDriver::Json ScriptDriver::Restart(const Command& c) {
     WantArgs(c.args, 0, 0, "restart");
+    RecordCommand(c);
     if (!session_.Restart()) Fail("the app could not start again");
     Json j = Clock();
     j["launch"] = session_.launches();
@@ -443,6 +447,7 @@ ScriptDriver::Json ScriptDriver::Restart(const Command& c) {
 
 ScriptDriver::Json ScriptDriver::State(const Command& c) {
     WantArgs(c.args, 0, 0, "state");
+    input_.Checkpoint();
     return GameStateJson::Capture(session_);
 }
 
@@ -471,6 +476,7 @@ ScriptDriver::Json ScriptDriver::Call(const Command& c) {
         if (operation != "SetActive") Fail("a GameObject can only SetActive");
         if (c.args.size() != 3 || (c.args[2] != "true" && c.args[2] != "false"))
             Fail("GameObject.SetActive takes true or false");
+        RecordCommand(c);
         target->SetActive(c.args[2] == "true");
         Json j = Clock();
         j["target"] = target->path();
@@ -483,6 +489,7 @@ ScriptDriver::Json ScriptDriver::Call(const Command& c) {
     const bool hasArg = c.args.size() > 2;
     if (op->takesArg && !hasArg) Fail(label + " takes an argument");
     if (!op->takesArg && hasArg) Fail(label + " takes no argument");
+    RecordCommand(c);
     const engine::Arg arg =
         hasArg ? ArgFromText(c.args.size() == 3 ? c.args[2] : std::string(c.tails[2]))
                : engine::Arg{};
@@ -518,7 +525,7 @@ ScriptDriver::Json ScriptDriver::Screenshot(const Command& c) {
 
 void ScriptDriver::Advance(long frames) {
     for (long i = 0; i < frames; ++i) {
-        session_.Step();
+        input_.Step();
         // A closed view ends the script once the command's frames are done.
         if (view_ && !quit_ && !view_->Show(session_.world())) quit_ = true;
     }
@@ -560,7 +567,13 @@ int RunScript(const AppOptions& options,
     AppSession session(AppSession::FromOptions(options));
     const std::unique_ptr<FrameView> view = openView ? openView() : nullptr;
     ScriptDriver driver(session, std::cout, view.get());
-    return driver.Run(*in);
+    // After the view, whose window gives the screen its size.
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (!StartRecording(options, view ? "script-window" : "script", driver.input(), recorder))
+        return 2;
+    const int result = driver.Run(*in);
+    FinishRecording(driver.input(), recorder.get());
+    return result;
 }
 
 }  // namespace app

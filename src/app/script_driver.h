@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/host_input.h"
+
 namespace engine {
 class GameObject;
 }
@@ -36,6 +38,13 @@ class ScriptDriver {
     // One line; nothing is printed for a blank line or a comment. False when it failed.
     bool Execute(std::string_view line, int lineNumber);
 
+    // A command of the caller's: `handler` gets the words after the name and gives the answer's
+    // fields; an exception it throws fails the command with its text.
+    using CommandHandler = std::function<nlohmann::json(const std::vector<std::string>& args)>;
+    void AddCommand(std::string name, CommandHandler handler);
+
+    // Where the driver's input goes (a recording taps it there).
+    HostInput& input() { return input_; }
     bool quitRequested() const { return quit_; }
     int failures() const { return failures_; }
 
@@ -79,9 +88,14 @@ class ScriptDriver {
     // Fails while a full-screen ad or the consent form is up.
     void RequireScreenUncovered() const;
 
+    // A command that is not input, kept by a recording as its text (the line's from its name on).
+    void RecordCommand(const Command& c);
+
     AppSession& session_;
+    HostInput input_;
     std::ostream& out_;
     FrameView* view_;
+    std::vector<std::pair<std::string, CommandHandler>> extraCommands_;
     bool quit_ = false;
     int failures_ = 0;
 };

@@ -4,32 +4,34 @@
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/runtime.h"
 
 namespace engine {
 
 App& App::Get() {
-    static App app;
-    return app;
+    return Runtime::Current().app();
 }
 
-App::App() {
-    Reset();
+App::App()
+    : applicationIdentifier_("com.curbside.game"),
+      dataFolder_(DefaultDataFolder()),
+      assetsFolder_(CURBSIDE_DEFAULT_ASSETS_DIR) {}
+
+App::Device App::device() const {
+    return {applicationIdentifier_, dataFolder_,  assetsFolder_, linkOpener_, reachability_,
+            orientation_,           screenWidth_, screenHeight_, focused_};
 }
 
-void App::Reset() {
-    applicationIdentifier_ = "com.curbside.game";
-    dataFolder_ = DefaultDataFolder();
-    dataFolderReady_ = false;
-    assetsFolder_ = CURBSIDE_DEFAULT_ASSETS_DIR;
-    openedLinks_.Clear();
-    linkOpener_ = nullptr;
-    reachability_ = NetworkReachability::ReachableViaLocalAreaNetwork;
-    orientation_ = ScreenOrientation::Portrait;
-    screenWidth_ = 1080;
-    screenHeight_ = 1920;
-    focused_ = true;
-    focusListeners_.clear();
-    quitListeners_.clear();
+void App::setDevice(Device device) {
+    applicationIdentifier_ = std::move(device.applicationIdentifier);
+    setDataFolder(std::move(device.dataFolder));
+    assetsFolder_ = std::move(device.assetsFolder);
+    linkOpener_ = std::move(device.linkOpener);
+    reachability_ = device.reachability;
+    orientation_ = device.orientation;
+    screenWidth_ = device.screenWidth;
+    screenHeight_ = device.screenHeight;
+    focused_ = device.focused;
 }
 
 std::filesystem::path App::DefaultDataFolder() {

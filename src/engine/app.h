@@ -23,14 +23,27 @@ enum class ScreenOrientation {
     LandscapeRight = 4
 };
 
-// Process-wide application services: identity, data folder, links, reachability, orientation and
-// focus/quit notifications. The front-ends and tests set these; game code reads them.
+// The application services of a run: identity, data folder, links, reachability, orientation and
+// focus/quit notifications. The front-ends and tests set these; game code reads them. Each runtime
+// has its own; App::Get() is the current runtime's.
 class App {
   public:
     static App& Get();
 
-    // Restores every setting to its default (tests, and the driver's `restart`).
-    void Reset();
+    // What belongs to the device rather than to a run: a relaunch of the app (a new runtime)
+    // finds these as the previous run left them.
+    struct Device {
+        std::string applicationIdentifier;
+        std::filesystem::path dataFolder;
+        std::filesystem::path assetsFolder;
+        std::function<void(const std::string&)> linkOpener;
+        NetworkReachability reachability;
+        ScreenOrientation orientation;
+        int screenWidth, screenHeight;
+        bool focused;
+    };
+    Device device() const;
+    void setDevice(Device device);
 
     const std::string& applicationIdentifier() const { return applicationIdentifier_; }
     void setApplicationIdentifier(std::string id) { applicationIdentifier_ = std::move(id); }
@@ -83,6 +96,7 @@ class App {
     void NotifyQuit();
 
   private:
+    friend class Runtime;
     App();
 
     struct FocusListener {

@@ -22,8 +22,8 @@ constexpr std::array<uint32_t, 256> kTable = MakeTable();
 
 uint32_t Crc32(std::string_view bytes, uint32_t crc) {
     crc = ~crc;
-    for (unsigned char b : bytes)
-        crc = kTable[(crc ^ b) & 0xFFu] ^ (crc >> 8);
+    for (const char b : bytes)
+        crc = kTable[(crc ^ static_cast<unsigned char>(b)) & 0xFFu] ^ (crc >> 8);
     return ~crc;
 }
 

@@ -1,13 +1,12 @@
 #include "engine/file_system.h"
 
 #include "engine/log.h"
-#include "engine/posix_file_system.h"
+#include "engine/runtime.h"
 
 namespace engine {
 
 FileSystem& FileSystem::Default() {
-    static PosixFileSystem fs;
-    return fs;
+    return Runtime::Current().fileSystem();
 }
 
 FileResult ReplaceFileAtomically(FileSystem& fs, const std::filesystem::path& file,

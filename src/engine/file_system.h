@@ -22,7 +22,7 @@ class FileSystem {
   public:
     virtual ~FileSystem() = default;
 
-    // The process's real file layer.
+    // The real file layer, as the current runtime holds it.
     static FileSystem& Default();
 
     // Reads the whole file into `contents`.

@@ -1,59 +1,34 @@
 #include "engine/main_thread.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <exception>
 #include <string>
 
 #include "engine/log.h"
+#include "engine/runtime.h"
 
 namespace engine {
-namespace {
 
-struct Task {
-    double due;
-    uint64_t order;
-    std::function<void()> fn;
-};
-
-struct Queue {
-    std::mutex mutex;
-    std::vector<Task> tasks;
-    uint64_t nextOrder = 0;
-    double now = 0.0;
-};
-
-Queue& Q() {
-    static Queue q;
-    return q;
+void MainThreadQueue::PostAfter(double delaySeconds, std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back({now_ + std::max(0.0, delaySeconds), nextOrder_++, std::move(task)});
 }
 
-}  // namespace
-
-void MainThread::PostAfter(double delaySeconds, std::function<void()> task) {
-    Queue& q = Q();
-    std::lock_guard lock(q.mutex);
-    q.tasks.push_back({q.now + std::max(0.0, delaySeconds), q.nextOrder++, std::move(task)});
-}
-
-void MainThread::Drain(double realNow) {
-    Queue& q = Q();
-    // Reused buffer: a steady frame with nothing due allocates nothing.
-    static std::vector<Task> due;
+void MainThreadQueue::Drain(double realNow) {
     {
-        std::lock_guard lock(q.mutex);
-        q.now = realNow;
-        if (q.tasks.empty()) return;
-        auto split = std::stable_partition(q.tasks.begin(), q.tasks.end(),
+        std::lock_guard lock(mutex_);
+        now_ = realNow;
+        if (tasks_.empty()) return;
+        auto split = std::stable_partition(tasks_.begin(), tasks_.end(),
                                            [&](const Task& t) { return t.due > realNow; });
-        if (split == q.tasks.end()) return;
-        std::move(split, q.tasks.end(), std::back_inserter(due));
-        q.tasks.erase(split, q.tasks.end());
+        if (split == tasks_.end()) return;
+        std::move(split, tasks_.end(), std::back_inserter(due_));
+        tasks_.erase(split, tasks_.end());
     }
-    std::stable_sort(due.begin(), due.end(), [](const Task& a, const Task& b) {
+    std::stable_sort(due_.begin(), due_.end(), [](const Task& a, const Task& b) {
         return a.due != b.due ? a.due < b.due : a.order < b.order;
     });
-    for (auto& task : due) {
+    for (auto& task : due_) {
         try {
             task.fn();
         } catch (const std::exception& e) {
@@ -62,26 +37,47 @@ void MainThread::Drain(double realNow) {
             Log::Error("Exception in main-thread task");
         }
     }
-    due.clear();
+    due_.clear();
+}
+
+double MainThreadQueue::Now() {
+    std::lock_guard lock(mutex_);
+    return now_;
+}
+
+size_t MainThreadQueue::Pending() {
+    std::lock_guard lock(mutex_);
+    return tasks_.size();
+}
+
+void MainThreadQueue::Clear() {
+    std::vector<Task> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(tasks_);
+        now_ = 0.0;
+    }
+    // Destroyed outside the lock: a task's captures may post again as they go.
+}
+
+void MainThread::PostAfter(double delaySeconds, std::function<void()> task) {
+    Runtime::Current().mainThread().PostAfter(delaySeconds, std::move(task));
+}
+
+void MainThread::Drain(double realNow) {
+    Runtime::Current().mainThread().Drain(realNow);
 }
 
 double MainThread::Now() {
-    Queue& q = Q();
-    std::lock_guard lock(q.mutex);
-    return q.now;
+    return Runtime::Current().mainThread().Now();
 }
 
 size_t MainThread::Pending() {
-    Queue& q = Q();
-    std::lock_guard lock(q.mutex);
-    return q.tasks.size();
+    return Runtime::Current().mainThread().Pending();
 }
 
 void MainThread::Clear() {
-    Queue& q = Q();
-    std::lock_guard lock(q.mutex);
-    q.tasks.clear();
-    q.now = 0.0;
+    Runtime::Current().mainThread().Clear();
 }
 
 }  // namespace engine

@@ -1,45 +1,56 @@
 #include "engine/object.h"
 
+#include "engine/runtime.h"
+
 namespace engine {
+namespace {
 
-std::vector<ObjectTable::Slot>& ObjectTable::Slots() {
-    // Never freed: templates held by static caches unregister during static destruction.
-    static auto* slots = new std::vector<Slot>(1);  // slot 0 stays empty
-    return *slots;
-}
+uint32_t lastGeneration = 0;
 
-std::vector<uint32_t>& ObjectTable::FreeList() {
-    static auto* free = new std::vector<uint32_t>();
-    return *free;
-}
+}  // namespace
+
+constinit ObjectTable ObjectTable::none_;
+ObjectTable* ObjectTable::current_ = &ObjectTable::none_;
 
 ObjectId ObjectTable::Add(Object* object) {
-    auto& slots = Slots();
-    auto& free = FreeList();
-    uint32_t index;
-    if (!free.empty()) {
-        index = free.back();
-        free.pop_back();
-    } else {
-        index = static_cast<uint32_t>(slots.size());
-        slots.emplace_back();
-    }
-    slots[index].object = object;
-    return {index, slots[index].generation};
+    // An object made before any runtime makes the process's.
+    if (current_ == &none_) Runtime::Current();
+    return current_->Insert(object);
 }
 
 void ObjectTable::Remove(ObjectId id) {
-    auto& slots = Slots();
-    if (id.index == 0 || id.index >= slots.size()) return;
-    Slot& s = slots[id.index];
-    if (s.generation != id.generation) return;
-    s.object = nullptr;
-    ++s.generation;
-    FreeList().push_back(id.index);
+    current_->Erase(id);
 }
 
 size_t ObjectTable::LiveCount() {
-    return Slots().size() - 1 - FreeList().size();
+    const ObjectTable& t = *current_;
+    return t.slots_.empty() ? 0 : t.slots_.size() - 1 - t.free_.size();
+}
+
+ObjectId ObjectTable::Insert(Object* object) {
+    if (slots_.empty()) slots_.emplace_back();  // slot 0
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    s.object = object;
+    if (++lastGeneration == 0) ++lastGeneration;  // 0 marks a free slot
+    s.generation = lastGeneration;
+    return {index, s.generation};
+}
+
+void ObjectTable::Erase(ObjectId id) {
+    if (id.index == 0 || id.index >= slots_.size()) return;
+    Slot& s = slots_[id.index];
+    if (s.generation != id.generation) return;
+    s.object = nullptr;
+    s.generation = 0;
+    free_.push_back(id.index);
 }
 
 }  // namespace engine

@@ -17,27 +17,44 @@ struct ObjectId {
 
 class Object;
 
-// Every live Object has a slot here; destroying the object bumps the slot's generation, so ids
-// held elsewhere read as dead from then on. Main thread only.
+// Every live Object has a slot here; destroying the object gives the slot a new generation, so
+// ids held elsewhere read as dead from then on. Generations are drawn from one process-wide
+// count, so an id never matches in another table either: a Ref kept from an earlier runtime reads
+// as empty. Each runtime owns a table; the static functions use the current runtime's, which the
+// runtime sets when it becomes current (no indirection through the runtime per lookup). Main
+// thread only.
 class ObjectTable {
   public:
+    constexpr ObjectTable() = default;
+    ObjectTable(const ObjectTable&) = delete;
+    ObjectTable& operator=(const ObjectTable&) = delete;
+
     static ObjectId Add(Object* object);
     static void Remove(ObjectId id);
     static Object* Find(ObjectId id) {
-        const auto& slots = Slots();
-        if (id.index == 0 || id.index >= slots.size()) return nullptr;
+        const auto& slots = current_->slots_;
+        if (id.index >= slots.size()) return nullptr;
         const Slot& s = slots[id.index];
         return s.generation == id.generation ? s.object : nullptr;
     }
     static size_t LiveCount();
 
   private:
+    friend class Runtime;
+
     struct Slot {
         Object* object = nullptr;
-        uint32_t generation = 1;
+        uint32_t generation = 0;
     };
-    static std::vector<Slot>& Slots();
-    static std::vector<uint32_t>& FreeList();
+    ObjectId Insert(Object* object);
+    void Erase(ObjectId id);
+
+    std::vector<Slot> slots_;  // slot 0 is never given out
+    std::vector<uint32_t> free_;
+
+    // The table while no runtime is current: nothing is found in it.
+    static ObjectTable none_;
+    static ObjectTable* current_;
 };
 
 // Base of game objects and components: an identity that weak references can check.

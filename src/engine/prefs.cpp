@@ -3,14 +3,13 @@
 #include <memory>
 
 #include "engine/app.h"
+#include "engine/runtime.h"
 
 namespace engine {
 namespace {
 
-// Never destroyed: at exit the app and the log it would talk to may already be gone.
 std::unique_ptr<PrefsStore>& Current() {
-    static auto* store = new std::unique_ptr<PrefsStore>();
-    return *store;
+    return Runtime::Current().prefs();
 }
 
 }  // namespace

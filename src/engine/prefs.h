@@ -9,7 +9,7 @@
 
 namespace engine {
 
-// The process's prefs store, as game code reaches it: `Prefs::GetInt("LevelNum", 1)`.
+// The current runtime's prefs store, as game code reaches it: `Prefs::GetInt("LevelNum", 1)`.
 // Opened on the app's data folder at first use unless `Open` chose another folder before.
 class Prefs {
   public:

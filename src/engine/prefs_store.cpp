@@ -43,7 +43,7 @@ class Reader {
     bool U32(uint32_t& v) {
         if (data_.size() - pos_ < 4) return false;
         v = 0;
-        for (int i = 0; i < 4; ++i)
+        for (size_t i = 0; i < 4; ++i)
             v |= uint32_t{static_cast<uint8_t>(data_[pos_ + i])} << (8 * i);
         pos_ += 4;
         return true;

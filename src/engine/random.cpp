@@ -1,9 +1,9 @@
 #include "engine/random.h"
 
-#include <random>
 #include <string>
 
 #include "engine/log.h"
+#include "engine/runtime.h"
 
 namespace engine {
 namespace {
@@ -26,13 +26,7 @@ Random::Random(uint64_t seed) {
 }
 
 Random& Random::Default() {
-    static Random instance = [] {
-        std::random_device device;
-        Random r(0);
-        r.Seed((uint64_t{device()} << 32) ^ device());
-        return r;
-    }();
-    return instance;
+    return Runtime::Current().random();
 }
 
 void Random::Seed(uint64_t seed) {

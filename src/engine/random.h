@@ -10,7 +10,7 @@ class Random {
   public:
     explicit Random(uint64_t seed);
 
-    // The process's instance; seeded from the system's entropy until a front-end seeds it.
+    // The current runtime's source; seeded from the system's entropy until a front-end seeds it.
     static Random& Default();
 
     // Restarts the sequence and logs "Random seed: N", so a run can be replayed.

@@ -279,7 +279,7 @@ TypeBuilder<T>& TypeBuilder<T>::Inherit() {
         d.read = [r = f.read, up](void* o, const Json& j, LoadContext& c) {
             return r(up(o), j, c);
         };
-        d.copy = [cp = f.copy, up, cup](const void* a, void* b) { cp(cup(a), up(b)); };
+        d.copy = [cp = f.copy, up, cup](const void* from, void* to) { cp(cup(from), up(to)); };
         if (f.remap) d.remap = [r = f.remap, up](void* o, const RemapTable& m) { r(up(o), m); };
         fields_.push_back(std::move(d));
     }

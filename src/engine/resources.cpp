@@ -1,19 +1,18 @@
 #include "engine/resources.h"
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/prefab.h"
+#include "engine/runtime.h"
 
 namespace engine {
 namespace {
 
-std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>>& Cache() {
-    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache;
-    return cache;
+auto& Cache() {
+    return Runtime::Current().resources().assets;
 }
 
 std::filesystem::path TemplateFile(std::string_view path) {
@@ -31,7 +30,7 @@ std::shared_ptr<const Prefab> Resources::Load(std::string_view path) {
     if (auto cached = Find(typeid(Prefab), key))
         return std::static_pointer_cast<const Prefab>(cached);
     // Templates being read right now: one that contains itself would never end.
-    static std::vector<std::string> loading;
+    std::vector<std::string>& loading = Runtime::Current().resources().loading;
     if (std::find(loading.begin(), loading.end(), key) != loading.end()) {
         Log::Error("Template '" + key + "' contains itself");
         return nullptr;

@@ -12,7 +12,7 @@ class Prefab;
 
 // Content by resource path. Templates live in Resources/<path>.json under the assets folder;
 // other assets (clips, pictures, fonts) by their path from the assets folder. Loaded once and
-// cached.
+// cached in the current runtime.
 class Resources {
   public:
     static std::filesystem::path AssetPath(std::string_view relative);

@@ -145,7 +145,7 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
 void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
     const glm::quat delta = Euler(eulerDegrees);
     if (space == Space::Self)
-        setLocalRotation(localRotation_ * delta);
+        Rotate(delta);
     else
         setRotation(delta * rotation());
 }

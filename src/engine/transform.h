@@ -62,6 +62,8 @@ class Transform {
     void LookAt(const glm::vec3& target, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
     // Rotates by Euler angles (z, then x, then y) about the object's own axes or the world's.
     void Rotate(const glm::vec3& eulerDegrees, Space space = Space::Self);
+    // Rotates by `delta` about the object's own axes (one turn built once for many objects).
+    void Rotate(const glm::quat& delta) { setLocalRotation(localRotation_ * delta); }
     void Translate(const glm::vec3& delta, Space space = Space::Self);
 
     // Hierarchy (the game object owns its children).

@@ -30,6 +30,7 @@
 #include "game/screens/on_enable_reward_panel.h"
 #include "game/screens/splash_loading.h"
 #include "game/screens/ui_manager.h"
+#include "game/screens/ui_motion.h"
 #include "game/services/analytics_manager.h"
 #include "game/services/remote_config_manager.h"
 
@@ -77,6 +78,11 @@ void RegisterTypes() {
     // services
     engine::TypeRegistry::Register<AnalyticsManager>("AnalyticsManager");
     engine::TypeRegistry::Register<RemoteConfigManager>("RemoteConfigManager");
+    // Motion of the screens, last: it only follows what the game has set.
+    engine::TypeRegistry::Register<PressScale>("PressScale");
+    engine::TypeRegistry::Register<CountUpText>("CountUpText");
+    engine::TypeRegistry::Register<PanelIntro>("PanelIntro");
+    engine::TypeRegistry::Register<Confetti>("Confetti");
 }
 
 }  // namespace game

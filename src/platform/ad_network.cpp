@@ -6,6 +6,7 @@
 
 #include "engine/app.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 #include "platform/banner_view.h"
 #include "platform/full_screen_ad.h"
 
@@ -50,8 +51,7 @@ AdError ShowError(int code, std::string message) {
 }  // namespace
 
 AdNetwork& AdNetwork::Get() {
-    static AdNetwork network;
-    return network;
+    return engine::Runtime::Current().Get<AdNetwork>();
 }
 
 AdNetwork::AdNetwork() {

@@ -15,6 +15,10 @@
 #include "platform/ad_sdk_types.h"
 #include "platform/consent_simulator.h"
 
+namespace engine {
+class Runtime;
+}
+
 namespace platform {
 
 class BannerView;
@@ -62,6 +66,7 @@ class AdNetwork {
     static constexpr double DefaultRewardSeconds = 5.0;
     static constexpr uint64_t DefaultSeed = 1;
 
+    // The current runtime's network (a new runtime starts a new launch).
     static AdNetwork& Get();
 
     // Back to the defaults (a new launch): no ad on screen, no banner views, rules read again on
@@ -104,6 +109,7 @@ class AdNetwork {
     bool ClickBanner(int id);
 
   private:
+    friend class engine::Runtime;
     friend class BannerView;
     friend class FullScreenAd;
     friend class MobileAds;

@@ -14,6 +14,7 @@
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
+#include "engine/runtime.h"
 
 namespace platform {
 namespace {
@@ -43,9 +44,13 @@ std::string UtcNow() {
     return text;
 }
 
+// The run's default instance, made on first use.
+struct DefaultAnalyticsClient {
+    std::unique_ptr<AnalyticsClient> instance;
+};
+
 std::unique_ptr<AnalyticsClient>& DefaultSlot() {
-    static std::unique_ptr<AnalyticsClient> client;
-    return client;
+    return engine::Runtime::Current().Get<DefaultAnalyticsClient>().instance;
 }
 
 }  // namespace
@@ -104,10 +109,6 @@ AnalyticsClient& AnalyticsClient::DefaultInstance() {
         slot = std::make_unique<AnalyticsClient>(engine::App::Get().dataFolder() / FileName);
     }
     return *slot;
-}
-
-void AnalyticsClient::ResetDefaultInstance() {
-    DefaultSlot().reset();
 }
 
 void AnalyticsClient::CheckAndFixDependenciesAsync(

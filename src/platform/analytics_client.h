@@ -53,11 +53,9 @@ class AnalyticsClient {
     AnalyticsClient(const AnalyticsClient&) = delete;
     AnalyticsClient& operator=(const AnalyticsClient&) = delete;
 
-    // The process's client, writing FileName in the app's data folder.
+    // The run's client (made on first use, flushed when its runtime goes), writing FileName in
+    // the app's data folder.
     static AnalyticsClient& DefaultInstance();
-    // Flushes and drops the default client; the next DefaultInstance() starts a new run (tests,
-    // the script driver's restart).
-    static void ResetDefaultInstance();
 
     // What the next dependency checks report, and after how many seconds of real time.
     void SetDependencyCheckResult(DependencyStatus status) { dependencyResult_ = status; }

@@ -27,7 +27,7 @@ class ConsentSimulator {
     static constexpr std::string_view ChoiceFileName = "consent_choice.txt";
 
     // Region Other, no injected errors, no automatic answer, nothing decided in this run, the
-    // process's file layer; the choice stored on the device stays.
+    // run's file layer; the choice stored on the device stays.
     void Reset();
 
     // The file layer that keeps the choice (tests put a failing one in); must outlive its use.

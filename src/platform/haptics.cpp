@@ -1,13 +1,18 @@
 #include "platform/haptics.h"
 
+#include "engine/runtime.h"
 #include "platform/headless_haptics_backend.h"
 
 namespace platform {
 namespace {
 
+// The run's backend: a recorder until a front-end sets a device's.
+struct RunBackend {
+    std::unique_ptr<HapticsBackend> backend = std::make_unique<HeadlessHapticsBackend>();
+};
+
 std::unique_ptr<HapticsBackend>& Slot() {
-    static std::unique_ptr<HapticsBackend> backend = std::make_unique<HeadlessHapticsBackend>();
-    return backend;
+    return engine::Runtime::Current().Get<RunBackend>().backend;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// The haptic feedback library: plays a preset on the installed backend, a
+// The haptic feedback library: plays a preset on the current runtime's backend, a
 // HeadlessHapticsBackend until a front-end installs another. Main thread only.
 class Haptics {
   public:

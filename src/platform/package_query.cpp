@@ -6,13 +6,18 @@
 #include "engine/app.h"
 #include "engine/file_system.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 
 namespace platform {
 namespace {
 
+// The run's default instance, made on first use.
+struct DefaultPackageQuery {
+    std::unique_ptr<PackageQuery> instance;
+};
+
 std::unique_ptr<PackageQuery>& DefaultSlot() {
-    static std::unique_ptr<PackageQuery> query;
-    return query;
+    return engine::Runtime::Current().Get<DefaultPackageQuery>().instance;
 }
 
 std::string_view Trimmed(std::string_view s) {
@@ -43,10 +48,6 @@ PackageQuery& PackageQuery::DefaultInstance() {
     auto& slot = DefaultSlot();
     if (!slot) slot = std::make_unique<PackageQuery>(engine::App::Get().dataFolder() / FileName);
     return *slot;
-}
-
-void PackageQuery::ResetDefaultInstance() {
-    DefaultSlot().reset();
 }
 
 bool PackageQuery::IsAppInstalled(std::string_view identifier) const {

@@ -17,9 +17,8 @@ class PackageQuery {
     // Reads `listFile`; a missing file means nothing else is installed.
     explicit PackageQuery(std::filesystem::path listFile);
 
-    // The process's query, reading FileName in the app's data folder.
+    // The run's query (made on first use), reading FileName in the app's data folder.
     static PackageQuery& DefaultInstance();
-    static void ResetDefaultInstance();
 
     bool IsAppInstalled(std::string_view identifier) const;
     void AddInstalled(std::string identifier);

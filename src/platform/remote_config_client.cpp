@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/net/http.h"
+#include "engine/runtime.h"
 
 namespace platform {
 namespace {
@@ -17,9 +18,13 @@ namespace {
 using Values = std::map<std::string, std::string, std::less<>>;
 using Error = RemoteConfigClient::RemoteConfigError;
 
+// The run's default instance, made on first use.
+struct DefaultRemoteConfigClient {
+    std::unique_ptr<RemoteConfigClient> instance;
+};
+
 std::unique_ptr<RemoteConfigClient>& DefaultSlot() {
-    static std::unique_ptr<RemoteConfigClient> client;
-    return client;
+    return engine::Runtime::Current().Get<DefaultRemoteConfigClient>().instance;
 }
 
 std::filesystem::path BundledSource() {
@@ -152,10 +157,6 @@ RemoteConfigClient& RemoteConfigClient::DefaultInstance() {
     auto& slot = DefaultSlot();
     if (!slot) slot = std::make_unique<RemoteConfigClient>(engine::App::Get().dataFolder());
     return *slot;
-}
-
-void RemoteConfigClient::ResetDefaultInstance() {
-    DefaultSlot().reset();
 }
 
 std::string RemoteConfigClient::source() const {

@@ -69,10 +69,9 @@ class RemoteConfigClient {
     RemoteConfigClient(const RemoteConfigClient&) = delete;
     RemoteConfigClient& operator=(const RemoteConfigClient&) = delete;
 
-    // The process's client, storing in the app's data folder.
+    // The run's client (made on first use, dropped when its runtime goes), storing in the
+    // app's data folder.
     static RemoteConfigClient& DefaultInstance();
-    // Drops the default client; the next DefaultInstance() starts as a new run would.
-    static void ResetDefaultInstance();
 
     // A file path or an http(s):// URL; empty selects the bundled file.
     void SetSource(std::string source) { source_ = std::move(source); }

@@ -64,13 +64,13 @@ TEST_F(AutoplayBotTest, ContinuesFromTheStoredProgress) {
 }
 
 TEST_F(AutoplayBotTest, ABlindDriverCrashesRevivesAndRetriesUntilItWins) {
-    // Level 6 is one that a driver who never looks at the traffic wins on a later try.
-    setUp_ = [] { engine::Prefs::SetInt("LevelNum", 5); };
+    // Level 8 is one that a driver who never looks at the traffic wins on a later try.
+    setUp_ = [] { engine::Prefs::SetInt("LevelNum", 7); };
     EXPECT_EQ(Play(1, 0.f), 0) << out_.str();
     const auto lines = Lines();
-    EXPECT_EQ(lines.front().rfind("level   1  Levels/Level5   won       tries 2  revives 2", 0), 0u)
+    EXPECT_EQ(lines.front().rfind("level   1  Levels/Level7   won       tries 2  revives 1", 0), 0u)
         << lines.front();
-    EXPECT_NE(lines.back().find("2 revives, 1 retries"), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("1 revives, 1 retries"), std::string::npos) << lines.back();
 }
 
 // The first try of level 6 ends at the first win or crash, whoever drives: the bot wins it, a

@@ -180,7 +180,7 @@ TEST_P(CurbsideDamagedSceneTest, FailsToLoadWithoutAborting) {
 INSTANTIATE_TEST_SUITE_P(Scenes, CurbsideDamagedSceneTest,
                          ::testing::Values(DamagedScene{"Splash", "state\n", 1},
                                            DamagedScene{"Game", "wait 10\nstate\nlog\n", 0}),
-                         [](const auto& info) { return std::string(info.param.scene); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.scene); });
 
 TEST_F(CurbsideExeTest, APlayersBatteryLeavesEachPlayersAnalyticsForTheReport) {
     const Result r = Run("--autoplay 1 --players 2 " + DataDir());
@@ -216,9 +216,14 @@ const BadCommandLine kBadCommandLines[] = {
     {"UnknownConsentRegion", "--headless --consent-region mars --script -"},
     {"PlayersWithoutAutoplay", "--players 3 --data-dir /tmp"},
     {"PlayersWithoutDataDir", "--autoplay 1 --players 3"},
+    {"RecordAndReplay", "--headless --record /tmp/a.jsonl --replay /tmp/b.jsonl"},
+    {"ReplayWithAutoplay", "--replay /tmp/b.jsonl --autoplay 1"},
+    {"RecordAPlayersBattery", "--autoplay 1 --players 2 --data-dir /tmp --record /tmp/a.jsonl"},
+    {"MissingRecording", "--headless --replay /nonexistent/recording.jsonl"},
+    {"UnwritableRecording", "--headless --seconds 0 --record /nonexistent/recording.jsonl"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, CurbsideBadCommandLineTest, ::testing::ValuesIn(kBadCommandLines),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace

@@ -120,10 +120,10 @@ TEST_F(GameFlowTest, AWinAndNextGoToLevelTwoWithFiftyMore) {
 }
 
 TEST_F(GameFlowTest, ACrashAndARevivePutTheCarBackAndMoveTheTrafficAgain) {
-    Ok("pref set LevelNum int 3");
+    Ok("pref set LevelNum int 4");
     ToGame();
     Json s = DriveUntilPanel();
-    ASSERT_TRUE(HasPanel(s, "Canvas/FailPanel")) << "the fourth level crashes a blind driver";
+    ASSERT_TRUE(HasPanel(s, "Canvas/FailPanel")) << "the fifth level crashes a blind driver";
     const float crashedAt = s["level"]["t"];
     for (const auto& car : s["traffic"])
         EXPECT_FALSE(car["playing"]) << car["path"];
@@ -146,13 +146,13 @@ TEST_F(GameFlowTest, ACrashAndARevivePutTheCarBackAndMoveTheTrafficAgain) {
         hidden += car["active"] ? 0 : 1;
     }
     EXPECT_EQ(hidden, 1) << "the car that was hit is hidden";
-    EXPECT_EQ(s["prefs"]["LevelNum"], 3);
+    EXPECT_EQ(s["prefs"]["LevelNum"], 4);
 }
 
 // The countdown runs on under the revive video, which can outlast it; the revive still comes, and
 // the next crash gives ten seconds with a working continue button.
 TEST_F(GameFlowTest, AReviveVideoThatOutlastsTheCountdownLeavesTheNextCrashRevivable) {
-    Ok("pref set LevelNum int 3");
+    Ok("pref set LevelNum int 4");
     ToGame();
     ASSERT_TRUE(HasPanel(DriveUntilPanel(), "Canvas/FailPanel"));
     const std::string continueBtn = "Canvas/FailPanel/Window/ContinueButton";
@@ -175,7 +175,7 @@ TEST_F(GameFlowTest, AReviveVideoThatOutlastsTheCountdownLeavesTheNextCrashReviv
 }
 
 TEST_F(GameFlowTest, ARetryKeepsTheLevelAndTheCash) {
-    Ok("pref set LevelNum int 3");
+    Ok("pref set LevelNum int 4");
     Ok("pref set Cash int 120");
     ToGame();
     ASSERT_TRUE(HasPanel(DriveUntilPanel(), "Canvas/FailPanel"));
@@ -183,9 +183,9 @@ TEST_F(GameFlowTest, ARetryKeepsTheLevelAndTheCash) {
     CloseInterstitial();
     AwaitNewRun();
     const Json s = Ok("state");
-    EXPECT_EQ(s["level"]["template"], "Level3");
+    EXPECT_EQ(s["level"]["template"], "Level4");
     EXPECT_EQ(s["level"]["t"], 0.0);
-    EXPECT_EQ(s["prefs"]["LevelNum"], 3);
+    EXPECT_EQ(s["prefs"]["LevelNum"], 4);
     EXPECT_EQ(s["prefs"]["Cash"], 120);
     EXPECT_FALSE(s["prefs"].contains("LevelNumText"));
     EXPECT_EQ(s["labels"]["Canvas/MainScreen/CashBar/CashText"], "120");

@@ -345,7 +345,7 @@ const BadCommand kBadCommands[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, BadCommandTest, ::testing::ValuesIn(kBadCommands),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(ScriptDriverTest, AnOperationThatThrowsLeavesAnErrorLineInTheLog) {
     Ok("log");
@@ -358,7 +358,7 @@ TEST_F(ScriptDriverTest, AnOperationThatThrowsLeavesAnErrorLineInTheLog) {
 // Stands in for the window: what the driver shows it and asks of it.
 class RecordingView : public app::FrameView {
   public:
-    std::vector<long> shownFrames;
+    std::vector<uint64_t> shownFrames;
     std::vector<std::string> screenshots;
     size_t closeAfter = SIZE_MAX;  // frames shown before the viewer closes it
     bool canWrite = true;
@@ -385,7 +385,7 @@ class ScriptDriverViewTest : public ScriptDriverTest {
 TEST_F(ScriptDriverViewTest, TheViewSeesEveryFrameAndTakesTheScreenshots) {
     auto answers = Run("step 2\nwait 0.05\nwait-for Canvas/Cash\nscreenshot \"a shot.png\"\n");
     ASSERT_EQ(answers.size(), 4u);
-    EXPECT_EQ(view_.shownFrames, (std::vector<long>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(view_.shownFrames, (std::vector<uint64_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(answers[3]["file"], "a shot.png");
     EXPECT_EQ(answers[3]["frame"], 5);
     EXPECT_EQ(view_.screenshots, (std::vector<std::string>{"a shot.png"}));

@@ -15,6 +15,7 @@
 #include "engine/resources.h"
 #include "engine/spline/spline_container.h"
 #include "engine/world.h"
+#include "support/fresh_run.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -31,22 +32,14 @@ std::string Joined(const std::vector<content::Fault>& faults) {
     return out;
 }
 
-// Points the loader at an assets folder for one test and back at the shipped one afterwards.
+// Points the loader at an assets folder for one test, on a run of its own.
 class AssetsFolder {
   public:
-    explicit AssetsFolder(const fs::path& folder) : previous_(engine::App::Get().assetsFolder()) {
-        engine::App::Get().setAssetsFolder(folder);
-        engine::Resources::ClearCache();
-        engine::Log::SetStderrEnabled(false);
-    }
-    ~AssetsFolder() {
-        engine::App::Get().setAssetsFolder(previous_);
-        engine::Resources::ClearCache();
-        engine::Log::SetStderrEnabled(true);
-    }
+    explicit AssetsFolder(const fs::path& folder) { engine::App::Get().setAssetsFolder(folder); }
+    ~AssetsFolder() { engine::Log::SetStderrEnabled(true); }
 
   private:
-    fs::path previous_;
+    test::FreshRun run_{{}, test::FreshRunOptions().KeepLog()};
 };
 
 TEST(ShippedContent, EveryLevelCarAndTrafficTemplatePasses) {
@@ -260,8 +253,8 @@ TEST_P(BrokenFixture, IsReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OnePerFault, BrokenFixture, ::testing::ValuesIn(kBroken),
-                         [](const ::testing::TestParamInfo<Broken>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Broken>& caseInfo) {
+                             return std::string(caseInfo.param.name);
                          });
 
 TEST(ContentCheck, TheGameSceneNeedsItsTrafficTemplatesAndASettingsRecordPerLevel) {

@@ -29,7 +29,7 @@
 #include "game/gameplay/level_manager.h"
 #include "game/screens/ui_manager.h"
 #include "game/services/analytics_manager.h"
-#include "support/fresh_game.h"
+#include "support/fresh_run.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -193,7 +193,8 @@ class CarefulPlayer {
             float from = (c.laneAt - reach - x) / speed, to = (c.laneAt + reach - x) / speed;
             if (to < 0.f) from += period, to += period;
             for (int loop = 0; loop < 3; ++loop)
-                out.push_back({delay + from + loop * period, delay + to + loop * period});
+                out.push_back({delay + from + static_cast<float>(loop) * period,
+                               delay + to + static_cast<float>(loop) * period});
         };
         float speed = kTrafficSpeed, halfLength = 2.f;
         for (const auto& carRef : loader._instantiatedAiSpawnCars) {
@@ -210,8 +211,10 @@ class CarefulPlayer {
         // Cars of this lane not spawned yet start playing at their spawn time.
         const double since = c.firstSpawn < 0 ? 0.0 : world_.time() - c.firstSpawn;
         for (int j = spawned; j < kCarsPerLane; ++j) {
-            const float delay = std::max(0.f, static_cast<float>(j * kSpawnSeconds - since));
-            add(j * kSpawnOffset * c.laneLength, kTrafficSpeed, kLongestTrafficHalfLength, delay);
+            const float delay =
+                std::max(0.f, static_cast<float>(static_cast<float>(j) * kSpawnSeconds - since));
+            add(static_cast<float>(j) * kSpawnOffset * c.laneLength, kTrafficSpeed,
+                kLongestTrafficHalfLength, delay);
         }
         return out;
     }
@@ -326,10 +329,8 @@ std::vector<Drive> AllRuns() {
 
 class ShippedLevel : public ::testing::TestWithParam<Drive> {
   protected:
-    void SetUp() override { test::StartFreshGame(data_.path(), 1); }
-    void TearDown() override { test::EndFreshGame(); }
-
     test::TempFolder data_;
+    test::FreshRun run_{data_.path(), test::FreshRunOptions().OpenPrefs().Seed(1)};
 };
 
 TEST_P(ShippedLevel, IsWonByACarefulPlayer) {
@@ -359,9 +360,9 @@ TEST_P(ShippedLevel, IsWonByACarefulPlayer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCar, ShippedLevel, ::testing::ValuesIn(AllRuns()),
-                         [](const ::testing::TestParamInfo<Drive>& info) {
-                             return "Level" + std::to_string(info.param.level) + "_Car" +
-                                    std::to_string(info.param.car);
+                         [](const ::testing::TestParamInfo<Drive>& caseInfo) {
+                             return "Level" + std::to_string(caseInfo.param.level) + "_Car" +
+                                    std::to_string(caseInfo.param.car);
                          });
 
 }  // namespace

@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         CurveCase{"KeysSortedSecondSegment", kThreeKeys, 1.5f, 4.0f},
         CurveCase{"NaNTime", Curve::DefaultEaseOut(), std::numeric_limits<float>::quiet_NaN(),
                   1.0f}),
-    [](const ::testing::TestParamInfo<CurveCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CurveCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 TEST(CurveTest, SlopeAtAKeyIsItsTangent) {
     const float h = 1e-3f;

@@ -9,6 +9,7 @@
 #include "engine/reflection.h"
 #include "engine/resources.h"
 #include "engine/world.h"
+#include "support/fresh_run.h"
 #include "support/temp_folder.h"
 
 using engine::GameObject;
@@ -100,22 +101,14 @@ const char* kTree = R"({
 
 class PrefabTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::Log::ClearCaptured();
-        engine::App::Get().setAssetsFolder(assets.path());
-        engine::Resources::ClearCache();
-    }
-    void TearDown() override {
-        engine::Resources::ClearCache();
-        engine::App::Get().Reset();
-    }
+    void SetUp() override { engine::App::Get().setAssetsFolder(assets.path()); }
     void Write(const std::string& relative, const std::string& text) {
         auto file = assets.path() / relative;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << text;
     }
     test::TempFolder assets;
+    test::FreshRun run_{{}};
     World world;
 };
 

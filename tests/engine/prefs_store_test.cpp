@@ -17,6 +17,7 @@
 #include "engine/bit_cast.h"
 #include "engine/fault_file_system.h"
 #include "engine/log.h"
+#include "support/fresh_run.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -80,12 +81,9 @@ const char* Name(State s) {
 
 class PrefsStoreTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        App::Get().Reset();
-        Log::SetStderrEnabled(false);
-        Log::ClearCaptured();
-    }
     void TearDown() override { Log::SetStderrEnabled(true); }
+
+    test::FreshRun run_{{}};
 
     std::unique_ptr<PrefsStore> Open(FileSystem& fs = FileSystem::Default()) {
         return std::make_unique<PrefsStore>(folder_.path(), fs);
@@ -345,7 +343,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 State::Old, false},
                       FaultCase{"FolderFlushFails", [](FaultFileSystem& f) { f.failSync = 1; },
                                 true, State::New, false}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FaultCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 TEST_F(PrefsStoreTest, CrashAtAnyStepOfASaveLeavesTheOldOrTheNewState) {
     FaultFileSystem counter;

@@ -4,6 +4,7 @@
 
 #include "engine/app.h"
 #include "engine/log.h"
+#include "support/fresh_run.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -12,17 +13,11 @@ using engine::Prefs;
 
 class PrefsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::App::Get().Reset();
-        engine::Log::SetStderrEnabled(false);
-    }
-    void TearDown() override {
-        Prefs::Close();
-        engine::Log::SetStderrEnabled(true);
-    }
+    void TearDown() override { engine::Log::SetStderrEnabled(true); }
 
     test::TempFolder first_;
     test::TempFolder second_;
+    test::FreshRun run_{{}, test::FreshRunOptions().KeepLog()};
 };
 
 TEST_F(PrefsTest, FirstUseOpensTheAppsDataFolder) {

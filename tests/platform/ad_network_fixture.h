@@ -13,11 +13,11 @@
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "platform/ad_network.h"
-#include "support/fresh_device.h"
+#include "support/fresh_run.h"
 
 namespace platform::testing {
 
-// A fresh network, app and main-thread queue per test, with the data folder in a temporary
+// A fresh run (network, app and main-thread queue) per test, with the data folder in a temporary
 // folder of its own; time advances only through RunFor.
 class AdNetworkFixture : public ::testing::Test {
   protected:
@@ -27,15 +27,11 @@ class AdNetworkFixture : public ::testing::Test {
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
-        test::StartFreshDevice(folder_);
-        engine::MainThread::Clear();
-        AdNetwork::Get().Reset();
+        run_.emplace(folder_);
     }
 
     void TearDown() override {
-        engine::MainThread::Clear();
-        AdNetwork::Get().Reset();
-        engine::App::Get().Reset();
+        run_.reset();
         std::filesystem::remove_all(folder_);
     }
 
@@ -56,6 +52,7 @@ class AdNetworkFixture : public ::testing::Test {
     AdNetwork& network() { return AdNetwork::Get(); }
 
     std::filesystem::path folder_;
+    std::optional<test::FreshRun> run_;
     double now_ = 0.0;
 };
 

@@ -11,7 +11,7 @@
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "support/files.h"
-#include "support/fresh_device.h"
+#include "support/fresh_run.h"
 #include "support/main_thread_pump.h"
 #include "support/temp_folder.h"
 
@@ -32,18 +32,9 @@ using test::ReadFile;
 
 class AnalyticsClientTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        test::StartFreshDevice(data_.path());
-        engine::MainThread::Clear();
-        file_ = data_ / std::string(AnalyticsClient::FileName);
-    }
-    void TearDown() override {
-        AnalyticsClient::ResetDefaultInstance();
-        engine::MainThread::Clear();
-    }
-
     test::TempFolder data_;
-    std::filesystem::path file_;
+    test::FreshRun run_{data_.path()};
+    std::filesystem::path file_ = data_ / std::string(AnalyticsClient::FileName);
 };
 
 TEST_F(AnalyticsClientTest, DependencyCheckCompletesLaterOnTheMainThread) {

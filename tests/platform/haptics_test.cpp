@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/headless_haptics_backend.h"
+#include "support/fresh_run.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ using platform::HapticPreset;
 using platform::Haptics;
 
 TEST(HapticsTest, HeadlessBackendRecordsWhatPlayed) {
-    Haptics::SetBackend(nullptr);
+    test::FreshRun run({});
     auto& backend = dynamic_cast<platform::HeadlessHapticsBackend&>(Haptics::Backend());
     Haptics::Play(HapticPreset::RigidImpact);
     Haptics::Play(HapticPreset::MediumImpact);
@@ -31,6 +32,7 @@ TEST(HapticsTest, InstalledBackendReceivesThePresets) {
         explicit Counting(int* c) : count(c) {}
         void Play(HapticPreset) override { ++*count; }
     };
+    test::FreshRun run({});
     int count = 0;
     Haptics::SetBackend(std::make_unique<Counting>(&count));
     Haptics::Play(HapticPreset::HeavyImpact);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/app.h"
+#include "support/fresh_run.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -27,15 +28,13 @@ TEST(PackageQueryTest, ReadsTheInstalledListAndRunTimeAdditions) {
 
 TEST(PackageQueryTest, DefaultInstanceReadsTheDataFolderAndAMissingListIsEmpty) {
     test::TempFolder data;
-    engine::App::Get().Reset();
-    engine::App::Get().setDataFolder(data.path());
-    PackageQuery::ResetDefaultInstance();
-    EXPECT_FALSE(PackageQuery::DefaultInstance().IsAppInstalled("com.maker.one"));
-
+    {
+        test::FreshRun run(data.path());
+        EXPECT_FALSE(PackageQuery::DefaultInstance().IsAppInstalled("com.maker.one"));
+    }
     std::ofstream(data / std::string(PackageQuery::FileName)) << "com.maker.one\n";
-    PackageQuery::ResetDefaultInstance();
+    test::FreshRun run(data.path());
     EXPECT_TRUE(PackageQuery::DefaultInstance().IsAppInstalled("com.maker.one"));
-    PackageQuery::ResetDefaultInstance();
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "engine/main_thread.h"
 #include "engine/net/http.h"
 #include "support/files.h"
-#include "support/fresh_device.h"
+#include "support/fresh_run.h"
 #include "support/local_http_server.h"
 #include "support/main_thread_pump.h"
 #include "support/temp_folder.h"
@@ -29,16 +29,6 @@ using test::WriteFile;
 
 class RemoteConfigClientTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        test::StartFreshDevice(data_.path());
-        engine::MainThread::Clear();
-        source_ = data_ / "source.json";
-    }
-    void TearDown() override {
-        engine::Http::Shutdown();
-        engine::MainThread::Clear();
-    }
-
     std::unique_ptr<RemoteConfigClient> NewClient(
         const std::string& source, engine::FileSystem& files = engine::FileSystem::Default()) {
         auto client = std::make_unique<RemoteConfigClient>(data_.path(), files);
@@ -63,7 +53,8 @@ class RemoteConfigClientTest : public ::testing::Test {
     }
 
     test::TempFolder data_;
-    std::filesystem::path source_;
+    test::FreshRun run_{data_.path()};
+    std::filesystem::path source_ = data_ / "source.json";
 };
 
 TEST_F(RemoteConfigClientTest, FetchedValuesReadOnlyAfterActivation) {

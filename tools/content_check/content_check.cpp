@@ -114,7 +114,8 @@ std::vector<glm::vec2> Polyline(const engine::SplineContainer& spline, int& sect
     std::vector<glm::vec2> out;
     out.reserve(static_cast<size_t>(sections) + 1);
     for (int i = 0; i <= sections; ++i) {
-        const glm::vec3 p = spline.EvaluatePosition(static_cast<float>(i) / sections);
+        const glm::vec3 p =
+            spline.EvaluatePosition(static_cast<float>(i) / static_cast<float>(sections));
         out.emplace_back(p.x, p.z);
     }
     return out;
@@ -144,7 +145,7 @@ float TotalTurn(const engine::SplineContainer& road) {
     road.Evaluate(0.f, p, previous, up);
     for (int i = 1; i <= steps; ++i) {
         glm::vec3 tangent;
-        road.Evaluate(static_cast<float>(i) / steps, p, tangent, up);
+        road.Evaluate(static_cast<float>(i) / static_cast<float>(steps), p, tangent, up);
         const float c = std::clamp(glm::dot(previous, tangent), -1.f, 1.f);
         total += std::acos(c) * 57.29578f;
         previous = tangent;
@@ -217,13 +218,13 @@ std::vector<LaneCrossing> FindCrossings(const engine::SplineContainer& road,
     int roadSections = 0, laneSections = 0;
     const std::vector<glm::vec2> r = Polyline(road, roadSections);
     const std::vector<glm::vec2> l = Polyline(lane, laneSections);
-    for (int i = 0; i < roadSections; ++i) {
-        for (int j = 0; j < laneSections; ++j) {
+    for (size_t i = 0; i + 1 < r.size(); ++i) {
+        for (size_t j = 0; j + 1 < l.size(); ++j) {
             float u, v;
             if (!Intersect(r[i], r[i + 1], l[j], l[j + 1], u, v)) continue;
             LaneCrossing c;
-            c.roadT = (static_cast<float>(i) + u) / roadSections;
-            c.laneT = (static_cast<float>(j) + v) / laneSections;
+            c.roadT = (static_cast<float>(i) + u) / static_cast<float>(roadSections);
+            c.laneT = (static_cast<float>(j) + v) / static_cast<float>(laneSections);
             c.point = road.EvaluatePosition(c.roadT);
             out.push_back(c);
         }

@@ -35,7 +35,9 @@ size_t VoiceMixer::voiceCount() {
 }
 
 void VoiceMixer::Mix(float* out, int frames) {
-    std::fill(out, out + static_cast<size_t>(frames) * channels_, 0.f);
+    std::fill(out, out + static_cast<size_t>(frames) * static_cast<size_t>(channels_), 0.f);
+    // The gain moves to its new value across the buffer.
+    const auto rampFrames = static_cast<float>(frames);
     std::lock_guard lock(mutex_);
     for (Playing& p : playing_) {
         if (p.done) continue;
@@ -61,12 +63,12 @@ void VoiceMixer::Mix(float* out, int frames) {
                 p.frame = std::fmod(p.frame, static_cast<double>(length));
             }
             const float gain =
-                p.appliedGain + (p.gain - p.appliedGain) * static_cast<float>(i + 1) / frames;
+                p.appliedGain + (p.gain - p.appliedGain) * static_cast<float>(i + 1) / rampFrames;
             const auto at = static_cast<int64_t>(p.frame);
             const auto t = static_cast<float>(p.frame - static_cast<double>(at));
             for (int c = 0; c < channels_; ++c) {
                 const float s = sample(at, c) * (1.f - t) + sample(at + 1, c) * t;
-                out[static_cast<size_t>(i) * channels_ + c] += s * gain;
+                out[static_cast<size_t>(i * channels_ + c)] += s * gain;
             }
             p.frame += step;
         }

@@ -15,7 +15,7 @@
 #include "app/desktop/sdl_audio_backend.h"
 #include "app/desktop/sdl_haptics_backend.h"
 #include "app/frame_clock.h"
-#include "app/pointer_router.h"
+#include "app/host_input.h"
 #include "app/render/ad_overlay.h"
 #include "app/render/gl.h"
 #include "app/render/picture_file.h"
@@ -88,13 +88,14 @@ struct Window {
 };
 
 bool WriteScreenshot(const std::string& file, int width, int height) {
-    std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4);
+    std::vector<uint8_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     std::vector<uint8_t> pixels(rows.size());
     const size_t stride = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {  // GL reads bottom-up; PNG rows go top-down
-        std::copy_n(rows.data() + stride * (height - 1 - y), stride, pixels.data() + stride * y);
+        std::copy_n(rows.data() + stride * static_cast<size_t>(height - 1 - y), stride,
+                    pixels.data() + stride * static_cast<size_t>(y));
     }
     for (size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 255;  // the window is opaque whatever alpha the blending left
@@ -148,29 +149,32 @@ const char* DesktopOptions::Usage() {
 }
 
 struct DesktopWindow::State {
-    engine::World* played;  // null for a view
+    HostInput* input;       // null for a view
+    engine::World* played;  // the input's world; null for a view
     Window window;
     SceneRenderer scene;
     UiRenderer ui;
-    PointerRouter pointers;
     int width = 0, height = 0;
     glm::vec2 toPixels{1.f};  // window coordinates to drawable pixels (high-density screens)
 
-    explicit State(engine::World* w) : played(w) {}
+    explicit State(HostInput* i) : input(i), played(i ? &i->world() : nullptr) {}
     // Keeps the screen size that the UI lays out for, and the pointer scale, up to date.
     void Measure() {
         int ww = 0, wh = 0;
         SDL_GL_GetDrawableSize(window.window, &width, &height);
         SDL_GetWindowSize(window.window, &ww, &wh);
-        engine::App::Get().setScreenSize(width, height);
-        toPixels = {ww > 0 ? static_cast<float>(width) / ww : 1.f,
-                    wh > 0 ? static_cast<float>(height) / wh : 1.f};
+        if (input)
+            input->ScreenSize(width, height);
+        else
+            engine::App::Get().setScreenSize(width, height);
+        toPixels = {ww > 0 ? static_cast<float>(width) / static_cast<float>(ww) : 1.f,
+                    wh > 0 ? static_cast<float>(height) / static_cast<float>(wh) : 1.f};
     }
 };
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(const DesktopOptions& options,
-                                                   engine::World& world) {
-    return Start(options, &world);
+                                                   HostInput& input) {
+    return Start(options, &input);
 }
 
 std::unique_ptr<DesktopWindow> DesktopWindow::OpenView(const DesktopOptions& options) {
@@ -178,7 +182,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::OpenView(const DesktopOptions& opt
 }
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Start(const DesktopOptions& options,
-                                                    engine::World* played) {
+                                                    HostInput* input) {
+    engine::World* played = input ? &input->world() : nullptr;
     // A view's script goes on without it, so its line says that instead of what to do.
     auto refuse = [played](const std::string& why, const char* advice = nullptr) {
         if (!played) advice = "the script runs headless";
@@ -193,7 +198,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Start(const DesktopOptions& option
         if (started) SDL_Quit();
         return nullptr;
     }
-    auto state = std::make_unique<State>(played);
+    auto state = std::make_unique<State>(input);
     std::string fatal;
     if (!state->window.Open(options))
         fatal = std::string("cannot open an OpenGL 3.3 or ES 3.0 window: ") + SDL_GetError();
@@ -242,9 +247,7 @@ bool DesktopWindow::HandleEvents() {
             open = open && e.type != SDL_QUIT;
         return open;
     }
-    engine::World& world = *s_->played;
-    engine::UISystem& widgets = world.GetSystem<engine::UISystem>();
-    PointerRouter& pointers = s_->pointers;
+    HostInput& input = *s_->input;
     const glm::vec2 screen(s_->width, s_->height);
     const glm::vec2 toPixels = s_->toPixels;
     bool open = true;
@@ -255,8 +258,8 @@ bool DesktopWindow::HandleEvents() {
                 open = false;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.ApplicationFocus(true);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world.ApplicationFocus(false);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input.Focus(true);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.Focus(false);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -264,25 +267,25 @@ bool DesktopWindow::HandleEvents() {
                     break;
                 const glm::vec2 p = glm::vec2(e.button.x, e.button.y) * toPixels;
                 if (e.type == SDL_MOUSEBUTTONDOWN)
-                    pointers.Press(widgets, 0, p, screen);
+                    input.PointerPress(0, p);
                 else
-                    pointers.Release(widgets, 0, p);
+                    input.PointerRelease(0, p);
                 break;
             }
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    pointers.Move(widgets, 0, glm::vec2(e.motion.x, e.motion.y) * toPixels);
+                    input.PointerMove(0, glm::vec2(e.motion.x, e.motion.y) * toPixels);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                const int id = pointers.FingerId(e.tfinger.fingerId);
+                const int id = input.FingerId(e.tfinger.fingerId);
                 const glm::vec2 p = glm::vec2(e.tfinger.x, e.tfinger.y) * screen;
-                if (e.type == SDL_FINGERDOWN) pointers.Press(widgets, id, p, screen);
-                if (e.type == SDL_FINGERMOTION) pointers.Move(widgets, id, p);
+                if (e.type == SDL_FINGERDOWN) input.PointerPress(id, p);
+                if (e.type == SDL_FINGERMOTION) input.PointerMove(id, p);
                 if (e.type == SDL_FINGERUP) {
-                    pointers.Release(widgets, id, p);
-                    pointers.ForgetFinger(e.tfinger.fingerId);
+                    input.PointerRelease(id, p);
+                    input.ForgetFinger(e.tfinger.fingerId);
                 }
                 break;
             }
@@ -324,8 +327,8 @@ bool DesktopWindow::Screenshot(engine::World& world, const std::string& file) {
     return WriteScreenshot(file, s_->width, s_->height);
 }
 
-int RunDesktop(const DesktopOptions& options, engine::World& world) {
-    std::unique_ptr<DesktopWindow> window = DesktopWindow::Open(options, world);
+int RunDesktop(const DesktopOptions& options, HostInput& input) {
+    std::unique_ptr<DesktopWindow> window = DesktopWindow::Open(options, input);
     if (!window) return 1;
     Clock::time_point last = Clock::now();
     const Clock::time_point loopStart = last;
@@ -336,7 +339,7 @@ int RunDesktop(const DesktopOptions& options, engine::World& world) {
         const double dt =
             options.frames > 0 ? kFixedDt : std::min(Seconds(now - last), kLongestFrame);
         last = now;
-        world.Tick(dt);
+        input.Frame(dt);
         window->Present();
         ++frame;
         if (firstFrameMs < 0) firstFrameMs = Seconds(Clock::now() - kProcessStart) * 1000.0;
@@ -349,8 +352,8 @@ int RunDesktop(const DesktopOptions& options, engine::World& world) {
     std::printf(
         "Desktop: %ld frames in %.2f s (%.1f fps); first frame %.0f ms after start; peak memory "
         "%.0f MB\n",
-        frame, loopSeconds, loopSeconds > 0 ? frame / loopSeconds : 0.0, firstFrameMs,
-        PeakMegabytes());
+        frame, loopSeconds, loopSeconds > 0 ? static_cast<double>(frame) / loopSeconds : 0.0,
+        firstFrameMs, PeakMegabytes());
     window.reset();
     return engine::Log::ErrorCount() ? 1 : 0;
 }

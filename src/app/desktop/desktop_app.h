@@ -13,6 +13,8 @@ class World;
 
 namespace app {
 
+class HostInput;
+
 // How the desktop front-end runs: window size and mode, and for tests a bounded run that ends
 // with a picture of the window.
 struct DesktopOptions {
@@ -31,8 +33,8 @@ struct DesktopOptions {
     static const char* Usage();
 };
 
-// A window that shows one world and feeds it the player's input: the mouse and touch fingers
-// into its widgets (or the simulated ads over them), window focus into its focus notifications.
+// A window that shows one world and feeds it the player's input through its HostInput: the mouse
+// and touch fingers, window focus and the window's size.
 // While open, the world's sound goes to the sound card, haptics to a controller's rumble and web
 // links to the desktop's browser.
 //
@@ -43,7 +45,7 @@ class DesktopWindow : public FrameView {
   public:
     // The window, or null after one line on standard error that says why (no display, or no
     // OpenGL 3.3 / ES 3.0).
-    static std::unique_ptr<DesktopWindow> Open(const DesktopOptions& options, engine::World& world);
+    static std::unique_ptr<DesktopWindow> Open(const DesktopOptions& options, HostInput& input);
     // A view, or null after one line on standard error that says why and that the script runs
     // headless.
     static std::unique_ptr<DesktopWindow> OpenView(const DesktopOptions& options);
@@ -65,16 +67,15 @@ class DesktopWindow : public FrameView {
 
   private:
     struct State;
-    static std::unique_ptr<DesktopWindow> Start(const DesktopOptions& options,
-                                                engine::World* played);
+    static std::unique_ptr<DesktopWindow> Start(const DesktopOptions& options, HostInput* input);
     explicit DesktopWindow(std::unique_ptr<State> state);
     void Draw(engine::World& world);
     std::unique_ptr<State> s_;
 };
 
-// Opens the window and plays `world` (its first scene already loaded) until the window closes
-// or the frames are done; quitting the world is left to the caller. Prints the run's figures.
-// Returns 1 when no window could be opened.
-int RunDesktop(const DesktopOptions& options, engine::World& world);
+// Opens the window and plays the input's world (its first scene already loaded) until the window
+// closes or the frames are done; quitting the world is left to the caller. Prints the run's
+// figures. Returns 1 when no window could be opened.
+int RunDesktop(const DesktopOptions& options, HostInput& input);
 
 }  // namespace app

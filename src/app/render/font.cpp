@@ -79,16 +79,16 @@ Font::Atlas& Font::AtlasFor(float pixelSize) {
     const float scale = stbtt_ScaleForPixelHeight(&info_->font, static_cast<float>(size));
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&info_->font, &ascent, &descent, &gap);
-    a.ascent = ascent * scale;
-    a.descent = descent * scale;
-    a.lineGap = gap * scale;
+    a.ascent = static_cast<float>(ascent) * scale;
+    a.descent = static_cast<float>(descent) * scale;
+    a.lineGap = static_cast<float>(gap) * scale;
 
     // Small text gets horizontal oversampling to stay crisp; the atlas grows until all fits.
     const unsigned oversample = size < 40 ? 2 : 1;
     std::vector<stbtt_packedchar> packed[std::size(kRanges)];
     for (int dim = 256; dim <= 4096; dim *= 2) {
         a.width = a.height = dim;
-        a.alpha.assign(static_cast<size_t>(dim) * dim, 0);
+        a.alpha.assign(static_cast<size_t>(dim) * static_cast<size_t>(dim), 0);
         stbtt_pack_context pc;
         if (!stbtt_PackBegin(&pc, a.alpha.data(), dim, dim, 0, 1, nullptr)) break;
         stbtt_PackSetOversampling(&pc, oversample, 1);

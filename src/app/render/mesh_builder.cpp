@@ -44,7 +44,7 @@ LocalMesh UnitCylinder() {
     LocalMesh m;
     const float step = glm::two_pi<float>() / kRoundSegments;
     for (int i = 0; i < kRoundSegments; ++i) {
-        const float a0 = step * i, a1 = step * (i + 1);
+        const float a0 = step * static_cast<float>(i), a1 = step * static_cast<float>(i + 1);
         const glm::vec3 r0(std::cos(a0) * 0.5f, 0.f, std::sin(a0) * 0.5f);
         const glm::vec3 r1(std::cos(a1) * 0.5f, 0.f, std::sin(a1) * 0.5f);
         const glm::vec3 up(0.f, 0.5f, 0.f);
@@ -70,8 +70,9 @@ LocalMesh UnitSphere() {
     LocalMesh m;
     const int rings = kRoundSegments / 2;
     auto at = [&](int ring, int seg) {
-        const float theta = glm::pi<float>() * ring / rings;
-        const float phi = glm::two_pi<float>() * seg / kRoundSegments;
+        const float theta = glm::pi<float>() * static_cast<float>(ring) / static_cast<float>(rings);
+        const float phi =
+            glm::two_pi<float>() * static_cast<float>(seg) / static_cast<float>(kRoundSegments);
         const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta),
                           std::sin(theta) * std::sin(phi));
         return LocalVertex{n * 0.5f, n};

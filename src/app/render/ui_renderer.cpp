@@ -97,10 +97,10 @@ void UiRenderer::DrawObject(const engine::GameObject& object, const Frame& frame
         if (image->enabled()) DrawImage(*image, frame);
     }
     for (const engine::Text* text : object.GetComponents<engine::Text>()) {
-        if (!text->enabled() || text->text().empty()) continue;
+        if (!text->enabled() || text->shownText().empty()) continue;
         const float pixels =
             static_cast<float>(text->fontSize()) * frame.pixelsPerUnit * std::abs(frame.scale.y);
-        Label(text->text(), frame.ScreenRect(), text->alignment(), pixels, text->DrawColor());
+        Label(text->shownText(), frame.ScreenRect(), text->alignment(), pixels, text->DrawColor());
     }
     for (const auto& child : object.children()) {
         if (child->activeInHierarchy() && !child->destroying())

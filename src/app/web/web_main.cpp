@@ -6,17 +6,20 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "app/app_session.h"
 #include "app/frame_clock.h"
 #include "app/game_state_json.h"
-#include "app/pointer_router.h"
+#include "app/host_input.h"
 #include "app/render/ad_overlay.h"
 #include "app/render/gl.h"
 #include "app/render/scene_renderer.h"
 #include "app/render/ui_renderer.h"
+#include "app/replay.h"
 #include "app/web/web_audio_backend.h"
 #include "app/web/web_data_folder.h"
 #include "app/web/web_haptics_backend.h"
@@ -38,7 +41,8 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kDataFolder = "/data";
-constexpr const char* kAssetsFolder = "/assets";  // the preloaded content package
+constexpr const char* kAssetsFolder = "/assets";            // the preloaded content package
+constexpr const char* kRecording = "/tmp/recording.jsonl";  // with ?record in the page's address
 
 // clang-format off
 EM_JS(void, curbside_page_failed, (const char* why), {
@@ -56,6 +60,9 @@ EM_JS(void, curbside_open_link, (const char* url),
 EM_JS(char*, curbside_remote_config_url, (),
       { return stringToNewUTF8(new URL('remote_config.json', location.href).href); });
 
+EM_JS(bool, curbside_page_records, (),
+      { return new URLSearchParams(location.search).has('record'); });
+
 // pagehide has no html5.h callback.
 EM_JS(void, curbside_watch_pagehide, (),
       { window.addEventListener('pagehide', () => _curbside_page_hidden()); });
@@ -63,10 +70,11 @@ EM_JS(void, curbside_watch_pagehide, (),
 
 struct Host {
     std::unique_ptr<AppSession> session;
+    std::unique_ptr<HostInput> input;
+    std::unique_ptr<ReplayRecorder> recorder;
     std::unique_ptr<WebDataFolder> data;
     SceneRenderer scene;
     UiRenderer ui;
-    PointerRouter pointers;
     int width = 0, height = 0;  // the canvas's drawing buffer
     double cssWidth = 1, cssHeight = 1;
     double lastFrame = -1;  // ms, from the page's clock
@@ -74,7 +82,6 @@ struct Host {
     bool focused = true;
 
     engine::World& world() { return session->world(); }
-    engine::UISystem& widgets() { return world().GetSystem<engine::UISystem>(); }
 
     // The drawing buffer follows the canvas's laid-out size at the device pixel ratio, so the
     // picture is sharp and resizes and rotations need no event of their own.
@@ -88,7 +95,7 @@ struct Host {
             width = w;
             height = h;
         }
-        engine::App::Get().setScreenSize(width, height);
+        input->ScreenSize(width, height);
     }
     glm::vec2 ToPixels(double x, double y) const {
         return {static_cast<float>(x * width / std::max(cssWidth, 1.0)),
@@ -99,7 +106,7 @@ struct Host {
     void Focus(bool focus) {
         if (!started || focus == focused) return;
         focused = focus;
-        world().ApplicationFocus(focus);  // the stored settings save on focus loss
+        input->Focus(focus);  // the stored settings save on focus loss
         if (!focus) data->Flush();
     }
 };
@@ -117,7 +124,7 @@ void Frame() {
     h.lastFrame = now;
     h.Measure();
     engine::World& world = h.world();
-    world.Tick(dt);
+    h.input->Frame(dt);
     h.scene.Draw(world, h.width, h.height);
     h.ui.Begin(h.width, h.height);
     h.ui.DrawWidgets(world);
@@ -136,15 +143,15 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
-        const int id = h.pointers.FingerId(t.identifier);
+        const int id = h.input->FingerId(t.identifier);
         const glm::vec2 p = h.ToPixels(t.targetX, t.targetY);
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            h.pointers.Press(h.widgets(), id, p, h.screen());
+            h.input->PointerPress(id, p);
         } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-            h.pointers.Move(h.widgets(), id, p);
+            h.input->PointerMove(id, p);
         } else {  // end or cancel: the finger is gone either way
-            h.pointers.Release(h.widgets(), id, p);
-            h.pointers.ForgetFinger(t.identifier);
+            h.input->PointerRelease(id, p);
+            h.input->ForgetFinger(t.identifier);
         }
     }
     return EM_TRUE;  // no scrolling, zooming or emulated mouse events
@@ -154,9 +161,9 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     Host& h = TheHost();
     if (!h.session || e->button != 0) return EM_FALSE;
     const glm::vec2 p = h.ToPixels(e->targetX, e->targetY);
-    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) h.pointers.Press(h.widgets(), 0, p, h.screen());
-    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) h.pointers.Move(h.widgets(), 0, p);
-    if (type == EMSCRIPTEN_EVENT_MOUSEUP) h.pointers.Release(h.widgets(), 0, p);
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) h.input->PointerPress(0, p);
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) h.input->PointerMove(0, p);
+    if (type == EMSCRIPTEN_EVENT_MOUSEUP) h.input->PointerRelease(0, p);
     return EM_TRUE;
 }
 
@@ -189,6 +196,15 @@ void Start() {
     settings.remoteConfigSource = remote;
     std::free(remote);
     h.session = std::make_unique<AppSession>(std::move(settings));
+    h.input = std::make_unique<HostInput>(*h.session);
+    if (curbside_page_records()) {
+        std::string error;
+        h.recorder = ReplayRecorder::Start(kRecording, *h.session, "browser", error);
+        if (h.recorder)
+            h.input->SetRecorder(h.recorder.get());
+        else
+            engine::Log::Error("No recording: " + error);
+    }
     if (!OpenCanvas()) {
         curbside_page_failed("This browser cannot draw the game: it has no WebGL 2.");
         return;
@@ -277,6 +293,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* curbside_ad_controls() {
                           {"accept", app::CssRect(l.accept)},
                           {"deny", app::CssRect(l.deny)}}
                .dump();
+    return text.c_str();
+}
+
+// The recording so far (with ?record in the page's address; "" without), for
+// window.curbside.recording() and its download.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* curbside_recording() {
+    static std::string text;
+    std::ifstream in(app::kRecording, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return text.c_str();
 }
 

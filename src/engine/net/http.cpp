@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/main_thread.h"
+#include "engine/runtime.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/net/fetch_http_backend.h"
 #else
@@ -13,20 +14,17 @@
 namespace engine {
 namespace {
 
+// The run's requests. Its runtime keeps the main-thread queue past this state, so the
+// transport's worker may still post while the state goes.
 struct State {
-    State() {
-        // The main-thread queue must outlive the transport, whose worker may still post while
-        // this state is destroyed at exit.
-        MainThread::Pending();
-    }
+    MainThreadQueue& queue = Runtime::Current().mainThread();
     std::unique_ptr<HttpBackend> backend;
     std::unordered_map<uint64_t, Http::Callback> callbacks;
     uint64_t nextId = 1;
 };
 
 State& S() {
-    static State state;
-    return state;
+    return Runtime::Current().Get<State>();
 }
 
 HttpBackend& Backend() {
@@ -48,8 +46,9 @@ void Deliver(uint64_t id, const HttpResponse& response) {
     if (callback) callback(response);
 }
 
-void PostResult(uint64_t id, HttpResponse response) {
-    MainThread::Post([id, response = std::move(response)] { Deliver(id, response); });
+// From any thread: the queue is the request's runtime's, not whichever is current then.
+void PostResult(MainThreadQueue& queue, uint64_t id, HttpResponse response) {
+    queue.PostAfter(0.0, [id, response = std::move(response)] { Deliver(id, response); });
 }
 
 }  // namespace
@@ -74,11 +73,12 @@ uint64_t Http::Send(HttpRequest request, Callback callback) {
     if (!IsSupportedUrl(request.url)) {
         HttpResponse refused;
         refused.error = "unsupported URL (only http:// and https://): " + request.url;
-        PostResult(id, std::move(refused));
+        PostResult(s.queue, id, std::move(refused));
         return id;
     }
-    Backend().Start(id, std::move(request),
-                    [id](HttpResponse response) { PostResult(id, std::move(response)); });
+    Backend().Start(id, std::move(request), [id, &queue = s.queue](HttpResponse response) {
+        PostResult(queue, id, std::move(response));
+    });
     return id;
 }
 

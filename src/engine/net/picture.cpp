@@ -85,7 +85,8 @@ std::optional<Picture> DecodeWithStb(std::string_view bytes, std::string& error,
         error = std::string("cannot decode image: ") + stbi_failure_reason();
         return std::nullopt;
     }
-    std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(width) * height * 4);
+    std::vector<uint8_t> rgba(
+        pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     stbi_image_free(pixels);
     return Picture(width, height, std::move(rgba));
 }

@@ -9,10 +9,10 @@
 namespace engine {
 namespace {
 
-// Arc-length samples per segment, and entries of the distance -> parameter table per segment.
-// With these, equal steps of t stay within a small fraction of a percent of equal distances.
+// Arc-length samples per segment (the distance -> parameter table has kInverse entries per
+// segment). With these, equal steps of t stay within a small fraction of a percent of equal
+// distances.
 constexpr int kSamples = 16;
-constexpr int kInverse = 32;
 constexpr size_t kMaxBucketsPerSegment = 8;
 
 // Five-point Gauss-Legendre rule on [u0, u1] of a speed |dB/du|.
@@ -115,11 +115,6 @@ void Spline::setClosed(bool closed) {
     MarkDirty();
 }
 
-const Spline::Cache& Spline::cache() const {
-    if (dirty_) Rebuild();
-    return cache_;
-}
-
 void Spline::Rebuild() const {
     dirty_ = false;
     Cache& c = cache_;
@@ -158,7 +153,7 @@ void Spline::Rebuild() const {
     for (size_t i = 0; i < segments; ++i) {
         const Segment& seg = c.segments[i];
         c.segmentStart[i] = s;
-        for (int k = 0; k <= kSamples; ++k) {
+        for (size_t k = 0; k <= kSamples; ++k) {
             const float u = static_cast<float>(k) / kSamples;
             if (k > 0) s += ArcLength(seg, u - 1.f / kSamples, u);
             c.sampleDistance[i * (kSamples + 1) + k] = s;
@@ -166,6 +161,7 @@ void Spline::Rebuild() const {
         }
     }
     c.segmentStart[segments] = c.length = s;
+    c.segmentCount = static_cast<int>(segments);
 
     // The inverse, per segment so that no interpolation runs across a knot, where the pace of u
     // changes: u at equal steps of the segment's length, joined by cubics that match the exact
@@ -182,8 +178,8 @@ void Spline::Rebuild() const {
         const float step = span / kInverse;
         c.segmentScale[i] = span > 0.f ? kInverse / span : 0.f;
         const float* d = &c.sampleDistance[i * (kSamples + 1)];
-        int k = 0;
-        for (int e = 0; e <= kInverse; ++e) {
+        size_t k = 0;
+        for (size_t e = 0; e <= kInverse; ++e) {
             const float target = s0 + span * static_cast<float>(e) / kInverse;
             while (k + 1 < kSamples && d[k + 1] <= target)
                 ++k;
@@ -198,7 +194,7 @@ void Spline::Rebuild() const {
         };
         seg.stopsAtStart = span > 0.f && slope[0] > 4.f * (u[1] - u[0]);
         seg.stopsAtEnd = span > 0.f && slope[kInverse] > 4.f * (u[kInverse] - u[kInverse - 1]);
-        for (int e = 0; e < kInverse; ++e) {
+        for (size_t e = 0; e < kInverse; ++e) {
             const float u0 = u[e], rise = u[e + 1] - u[e];
             float m0 = slope[e], m1 = slope[e + 1];
             if (e == 0 && seg.stopsAtStart) {
@@ -227,9 +223,10 @@ void Spline::Rebuild() const {
                                : 2 * segments;
     c.bucketScale = c.length > 0.f ? static_cast<float>(buckets) / c.length : 0.f;
     c.buckets.resize(buckets);
+    c.bucketCount = static_cast<int>(buckets);
     size_t segment = 0;
     for (size_t b = 0; b < buckets; ++b) {
-        const float at = c.length * static_cast<float>(b) / buckets;
+        const float at = c.length * static_cast<float>(b) / static_cast<float>(buckets);
         while (segment + 1 < segments && c.segmentStart[segment + 1] <= at)
             ++segment;
         c.buckets[b] = static_cast<int>(segment);
@@ -276,49 +273,12 @@ float Spline::Length(const glm::mat3& linear) const {
     return total;
 }
 
-float Spline::Normalise(float t) const {
-    if (!std::isfinite(t)) return 0.f;
-    if (closed_) return t - std::floor(t);
-    return std::clamp(t, 0.f, 1.f);
-}
-
-const Spline::Segment& Spline::Locate(const Cache& c, float t, float& u) const {
-    const float s = Normalise(t) * c.length;
-    const int segments = static_cast<int>(c.segments.size());
-    const int buckets = static_cast<int>(c.buckets.size());
-    int i = c.buckets[std::min(static_cast<int>(s * c.bucketScale), buckets - 1)];
-    // Without a branch for the one knot a bucket usually holds; the loop is for the rest.
-    i += static_cast<int>(s >= c.segmentStart[i + 1]) & static_cast<int>(i + 1 < segments);
-    while (i + 1 < segments && s >= c.segmentStart[i + 1])
-        ++i;
-    const float x =
-        std::min((s - c.segmentStart[i]) * c.segmentScale[i], static_cast<float>(kInverse));
-    const int e = std::min(static_cast<int>(x), kInverse - 1);
-    const Segment& seg = c.segments[i];
-    const Cubic& q = c.inverse[i * kInverse + e];
-    float f = x - static_cast<float>(e);
-    if (e == 0 && seg.stopsAtStart)
-        f = std::sqrt(f);
-    else if (e == kInverse - 1 && seg.stopsAtEnd)
-        f = 1.f - std::sqrt(1.f - f);
-    u = std::clamp(q.a + f * (q.b + f * (q.c + f * q.d)), 0.f, 1.f);
-    return seg;
-}
-
 float Spline::ToT(const Cache& c, int segment, float u) const {
     if (c.length <= 0.f) return 0.f;
     const float x = u * kSamples;
     const int k = std::min(static_cast<int>(x), kSamples - 1);
-    const float* d = &c.sampleDistance[segment * (kSamples + 1) + k];
+    const float* d = &c.sampleDistance[static_cast<size_t>(segment * (kSamples + 1) + k)];
     return std::clamp((d[0] + (d[1] - d[0]) * (x - static_cast<float>(k))) / c.length, 0.f, 1.f);
-}
-
-glm::vec3 Spline::Direction(const Segment& s, int segment, float u) const {
-    const glm::vec3 v = s.Velocity(u);
-    const float l2 = glm::dot(v, v);
-    if (l2 > 1e-12f) [[likely]]
-        return v * (1.f / std::sqrt(l2));
-    return StoppedDirection(s, segment, u);
 }
 
 glm::vec3 Spline::StoppedDirection(const Segment& s, int segment, float u) const {
@@ -328,37 +288,19 @@ glm::vec3 Spline::StoppedDirection(const Segment& s, int segment, float u) const
     if (glm::dot(a, a) > 1e-12f) return glm::normalize(a);
     const glm::vec3 chord = s.b + s.c + s.d;
     if (glm::dot(chord, chord) > 1e-12f) return glm::normalize(chord);
-    return glm::normalize(knots_[segment].rotation * glm::vec3(0.f, 0.f, 1.f));
-}
-
-bool Spline::Evaluate(float t, glm::vec3& position, glm::vec3& tangent, glm::vec3& up) const {
-    if (empty()) {
-        position = tangent = up = glm::vec3(0.f);
-        return false;
-    }
-    const Cache& c = cache();
-    float u;
-    const Segment& s = Locate(c, t, u);
-    position = s.Position(u);
-    tangent = Direction(s, static_cast<int>(&s - c.segments.data()), u);
-    up = s.up0 + (s.up1 - s.up0) * u;
-    up -= glm::dot(up, tangent) * tangent;
-    const float l2 = glm::dot(up, up);
-    if (l2 > 1e-12f) {
-        up *= 1.f / std::sqrt(l2);
-    } else {
-        // The knots' up runs along the curve: any square direction will do.
-        const glm::vec3 axis = std::abs(tangent.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
-        up = glm::normalize(glm::cross(tangent, axis));
-    }
-    return true;
+    return glm::normalize(knots_[static_cast<size_t>(segment)].rotation * glm::vec3(0.f, 0.f, 1.f));
 }
 
 glm::vec3 Spline::EvaluatePosition(float t) const {
     if (empty()) return glm::vec3(0.f);
+    const Cache& c = cache();
     float u;
-    const Segment& s = Locate(cache(), t, u);
-    return s.Position(u);
+    return c.segments[static_cast<size_t>(Locate(c, t, u))].Position(u);
+}
+
+glm::vec3 Spline::SquareUp(const glm::vec3& tangent) {
+    const glm::vec3 axis = std::abs(tangent.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+    return glm::normalize(glm::cross(tangent, axis));
 }
 
 bool Spline::FindNearest(const glm::vec3& point, Nearest& out) const {
@@ -383,8 +325,8 @@ bool Spline::FindNearest(const glm::vec3& point, float hintT, Nearest& out) cons
     if (empty()) return false;
     const Cache& c = cache();
     float u;
-    const Segment& s = Locate(c, hintT, u);
-    return Refine(c, point, static_cast<int>(&s - c.segments.data()), u, out);
+    const int segment = Locate(c, hintT, u);
+    return Refine(c, point, segment, u, out);
 }
 
 // Newton's method on the squared distance over u, moving into the neighbouring segment when u
@@ -397,7 +339,7 @@ bool Spline::Refine(const Cache& c, const glm::vec3& point, int segment, float u
     bool settled = false;
     int crossed = 0;  // the way the search last crossed a knot
     for (int iteration = 0; iteration < 16 && !settled; ++iteration) {
-        const Segment& s = c.segments[segment];
+        const Segment& s = c.segments[static_cast<size_t>(segment)];
         const glm::vec3 b = s.Position(u), b1 = s.Velocity(u), b2 = s.Acceleration(u);
         const glm::vec3 r = b - point;
         const float slope = glm::dot(r, b1);
@@ -432,7 +374,7 @@ bool Spline::Refine(const Cache& c, const glm::vec3& point, int segment, float u
         segment = nextSegment;
         u = next;
     }
-    if (!settled) position = c.segments[segment].Position(u);
+    if (!settled) position = c.segments[static_cast<size_t>(segment)].Position(u);
     out.t = ToT(c, segment, u);
     out.position = position;
     out.distance = glm::length(position - point);

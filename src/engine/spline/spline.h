@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -87,29 +90,101 @@ class Spline {
         std::vector<int> buckets;
         float bucketScale = 0.f;
         float length = 0.f;
+        // The sizes of `segments` and `buckets`, kept beside them for the lookup.
+        int segmentCount = 0;
+        int bucketCount = 0;
     };
+    // Entries of the distance -> parameter table per segment.
+    static constexpr int kInverse = 32;
 
     static float ArcLength(const Segment& s, float u0, float u1);
     // The u in [u0, u0 + one sample step], spanning d0..d1 from the spline's start, at which the
     // arc length reaches `target`.
     static float SolveForDistance(const Segment& s, float u0, float d0, float d1, float target);
-    const Cache& cache() const;
+    const Cache& cache() const {
+        if (dirty_) Rebuild();
+        return cache_;
+    }
     void Rebuild() const;
     void MarkDirty() { dirty_ = true; }
-    float Normalise(float t) const;
+    float Normalise(float t) const {
+        if (!std::isfinite(t)) return 0.f;
+        if (closed_) return t - std::floor(t);
+        return std::clamp(t, 0.f, 1.f);
+    }
     // The segment and its parameter at normalised position t.
-    [[gnu::always_inline]] inline const Segment& Locate(const Cache& c, float t, float& u) const;
+    [[gnu::always_inline]] inline int Locate(const Cache& c, float t, float& u) const;
     // Normalised position of (segment, u).
     float ToT(const Cache& c, int segment, float u) const;
     bool Refine(const Cache& c, const glm::vec3& point, int segment, float u, Nearest& out) const;
     [[gnu::always_inline]] inline glm::vec3 Direction(const Segment& s, int segment, float u) const;
     // The rare tangent where the curve's speed is zero.
     [[gnu::noinline]] glm::vec3 StoppedDirection(const Segment& s, int segment, float u) const;
+    // Any direction square to the tangent, for where the knots' up runs along the curve.
+    [[gnu::noinline]] static glm::vec3 SquareUp(const glm::vec3& tangent);
 
     std::vector<SplineKnot> knots_;
     bool closed_ = false;
     mutable Cache cache_;
     mutable bool dirty_ = true;
 };
+
+// The lookup and the evaluation are inline: they run for every car on every frame, and most of
+// their cost around the cubic is the call.
+inline int Spline::Locate(const Cache& c, float t, float& u) const {
+    const float s = Normalise(t) * c.length;
+    const int segments = c.segmentCount;
+    int i = c.buckets[static_cast<size_t>(
+        std::min(static_cast<int>(s * c.bucketScale), c.bucketCount - 1))];
+    // Without a branch for the one knot a bucket usually holds; the loop is for the rest.
+    i += static_cast<int>(s >= c.segmentStart[static_cast<size_t>(i + 1)]) &
+         static_cast<int>(i + 1 < segments);
+    while (i + 1 < segments && s >= c.segmentStart[static_cast<size_t>(i + 1)])
+        ++i;
+    const auto segment = static_cast<size_t>(i);
+    const float x = std::min((s - c.segmentStart[segment]) * c.segmentScale[segment],
+                             static_cast<float>(kInverse));
+    const int e = std::min(static_cast<int>(x), kInverse - 1);
+    const Segment& seg = c.segments[segment];
+    const Cubic& q = c.inverse[segment * kInverse + static_cast<size_t>(e)];
+    float f = x - static_cast<float>(e);
+    if (e == 0 && seg.stopsAtStart)
+        f = std::sqrt(f);
+    else if (e == kInverse - 1 && seg.stopsAtEnd)
+        f = 1.f - std::sqrt(1.f - f);
+    u = std::clamp(q.a + f * (q.b + f * (q.c + f * q.d)), 0.f, 1.f);
+    return i;
+}
+
+inline glm::vec3 Spline::Direction(const Segment& s, int segment, float u) const {
+    const glm::vec3 v = s.Velocity(u);
+    const float l2 = glm::dot(v, v);
+    if (l2 > 1e-12f) [[likely]]
+        return v * (1.f / std::sqrt(l2));
+    return StoppedDirection(s, segment, u);
+}
+
+inline bool Spline::Evaluate(float t, glm::vec3& position, glm::vec3& tangent,
+                             glm::vec3& up) const {
+    if (empty()) {
+        position = tangent = up = glm::vec3(0.f);
+        return false;
+    }
+    const Cache& c = cache();
+    float u;
+    const int segment = Locate(c, t, u);
+    const Segment& s = c.segments[static_cast<size_t>(segment)];
+    position = s.Position(u);
+    tangent = Direction(s, segment, u);
+    up = s.up0 + (s.up1 - s.up0) * u;
+    up -= glm::dot(up, tangent) * tangent;
+    const float l2 = glm::dot(up, up);
+    if (l2 > 1e-12f) {
+        up *= 1.f / std::sqrt(l2);
+    } else {
+        up = SquareUp(tangent);
+    }
+    return true;
+}
 
 }  // namespace engine

@@ -54,6 +54,14 @@ Tween TweenSystem::To(Ref<Object> owner, void* target, const TweenProperty<glm::
     return t;
 }
 
+Tween TweenSystem::To(Ref<Object> owner, Transform& target, TransformPart part, const glm::vec3& to,
+                      float duration) {
+    const Kind kind = part == TransformPart::LocalPosition ? Kind::LocalPosition : Kind::LocalScale;
+    Tween t = Start(kind, owner, &target, nullptr, duration);
+    records_[t.index_].to = to;
+    return t;
+}
+
 Tween TweenSystem::RotateBy(Ref<Object> owner, void* target,
                             const TweenProperty<glm::quat>* property, const glm::vec3& eulerDegrees,
                             float duration) {
@@ -128,9 +136,15 @@ void TweenSystem::Capture(Record& r, Extra& x) const {
             if (r.relative) r.to.x += r.from.x;
             break;
         case Kind::Vec3:
-            r.from = As<glm::vec3>(r.property).get(r.target);
+        case Kind::LocalPosition:
+        case Kind::LocalScale: {
+            const auto* t = static_cast<const Transform*>(r.target);
+            r.from = r.kind == Kind::Vec3            ? As<glm::vec3>(r.property).get(r.target)
+                     : r.kind == Kind::LocalPosition ? t->localPosition()
+                                                     : t->localScale();
             if (r.relative) r.to += r.from;
             break;
+        }
         case Kind::RotateBy:
         case Kind::Punch:
             x.start = As<glm::quat>(r.property).get(r.target);
@@ -148,6 +162,12 @@ void TweenSystem::Apply(const Record& r, uint32_t index) const {
             break;
         case Kind::Vec3:
             As<glm::vec3>(r.property).set(r.target, r.from + (r.to - r.from) * e);
+            break;
+        case Kind::LocalPosition:
+            static_cast<Transform*>(r.target)->setLocalPosition(r.from + (r.to - r.from) * e);
+            break;
+        case Kind::LocalScale:
+            static_cast<Transform*>(r.target)->setLocalScale(r.from + (r.to - r.from) * e);
             break;
         case Kind::RotateBy:
         case Kind::Punch:

@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class Transform;
+
 // Runs the world's tweens in the Animate phase, on game time. Tweens live in a pool of records
 // reused through a free list, so starting one allocates nothing once the pool has grown to the
 // game's peak. Every tween names an owner whose death ends it quietly: no final value, no
@@ -31,6 +33,11 @@ class TweenSystem {
              float duration);
     Tween To(Ref<Object> owner, void* target, const TweenProperty<glm::vec3>* property,
              const glm::vec3& to, float duration);
+    // A transform's local position or scale, written directly rather than through a property:
+    // the game's most common tweens.
+    enum class TransformPart : uint8_t { LocalPosition, LocalScale };
+    Tween To(Ref<Object> owner, Transform& target, TransformPart part, const glm::vec3& to,
+             float duration);
     // Turns by Euler angles in degrees about the target's own axes, the whole way: 720 about y
     // turns twice, where a shortest-path tween would not move at all.
     Tween RotateBy(Ref<Object> owner, void* target, const TweenProperty<glm::quat>* property,
@@ -50,13 +57,13 @@ class TweenSystem {
   private:
     friend class Tween;
 
-    enum class Kind : uint8_t { Float, Vec3, RotateBy, Punch };
+    enum class Kind : uint8_t { Float, Vec3, LocalPosition, LocalScale, RotateBy, Punch };
 
     // What the frame walk reads: one cache line, so that many tweens stay in cache.
     struct alignas(64) Record {
         ObjectId owner;
         void* target = nullptr;
-        const void* property = nullptr;  // TweenProperty of the kind's value type
+        const void* property = nullptr;  // TweenProperty of the kind's value type; none for parts
         glm::vec3 from{0.f};             // Float: x only; unused by rotations
         glm::vec3 to{0.f};               // Float: x only; rotations: the added angles or the punch
         float elapsed = 0;               // in the current loop; negative while the delay runs

@@ -7,12 +7,6 @@
 namespace engine {
 namespace {
 
-glm::vec3 LocalPosition(const Transform& t) {
-    return t.localPosition();
-}
-void SetLocalPosition(Transform& t, const glm::vec3& p) {
-    t.setLocalPosition(p);
-}
 float LocalY(const Transform& t) {
     return t.localPosition().y;
 }
@@ -27,12 +21,6 @@ glm::vec3 Position(const Transform& t) {
 void SetPosition(Transform& t, const glm::vec3& p) {
     t.setPosition(p);
 }
-glm::vec3 LocalScale(const Transform& t) {
-    return t.localScale();
-}
-void SetLocalScale(Transform& t, const glm::vec3& s) {
-    t.setLocalScale(s);
-}
 glm::quat LocalRotation(const Transform& t) {
     return t.localRotation();
 }
@@ -40,11 +28,8 @@ void SetLocalRotation(Transform& t, const glm::quat& r) {
     t.setLocalRotation(r);
 }
 
-constexpr auto kLocalPosition =
-    PropertyOf<&LocalPosition, &SetLocalPosition, Transform, glm::vec3>();
 constexpr auto kLocalY = PropertyOf<&LocalY, &SetLocalY, Transform, float>();
 constexpr auto kPosition = PropertyOf<&Position, &SetPosition, Transform, glm::vec3>();
-constexpr auto kLocalScale = PropertyOf<&LocalScale, &SetLocalScale, Transform, glm::vec3>();
 constexpr auto kLocalRotation =
     PropertyOf<&LocalRotation, &SetLocalRotation, Transform, glm::quat>();
 
@@ -67,7 +52,7 @@ Tween Tweens::LocalMoveY(Transform& t, float y, float duration) {
 }
 
 Tween Tweens::LocalMove(Transform& t, const glm::vec3& to, float duration) {
-    return System().To(Owner(t), &t, &kLocalPosition, to, duration);
+    return System().To(Owner(t), t, TweenSystem::TransformPart::LocalPosition, to, duration);
 }
 
 Tween Tweens::Move(Transform& t, const glm::vec3& to, float duration) {
@@ -75,7 +60,7 @@ Tween Tweens::Move(Transform& t, const glm::vec3& to, float duration) {
 }
 
 Tween Tweens::Scale(Transform& t, const glm::vec3& to, float duration) {
-    return System().To(Owner(t), &t, &kLocalScale, to, duration);
+    return System().To(Owner(t), t, TweenSystem::TransformPart::LocalScale, to, duration);
 }
 
 Tween Tweens::Scale(Transform& t, float to, float duration) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/ui/graphic.h"
@@ -26,6 +27,11 @@ class Text : public Graphic {
 
     const std::string& text() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }
+    // What the renderer draws: the text, or for a while a passing figure of an animation (a
+    // counter on its way to the text). The text stays what the game set, for everything that
+    // reads the label.
+    const std::string& shownText() const { return shown_ ? *shown_ : text_; }
+    void setShownText(std::optional<std::string> shown) { shown_ = std::move(shown); }
     int fontSize() const { return fontSize_; }
     void setFontSize(int size) { fontSize_ = size; }
     Alignment alignment() const { return alignment_; }
@@ -35,6 +41,7 @@ class Text : public Graphic {
 
   private:
     std::string text_;
+    std::optional<std::string> shown_;
     int fontSize_ = 40;
     Alignment alignment_ = Alignment::MiddleCenter;
 };

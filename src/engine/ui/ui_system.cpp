@@ -110,6 +110,7 @@ void UISystem::Input() {
 }
 
 void UISystem::Dispatch(const PointerEvent& e) {
+    if (dispatchWatcher_) dispatchWatcher_(e);
     switch (e.phase) {
         case Phase::Press:
             PressAt(e);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,11 @@ class UISystem {
     void Queue(const PointerEvent& event);
     // Delivers one event at once (headless code between frames).
     void Dispatch(const PointerEvent& event);
+    // Sees each event as Dispatch delivers it (the headless touches below included), so that a
+    // recording can keep them; empty: nothing watches.
+    void SetDispatchWatcher(std::function<void(const PointerEvent&)> watcher) {
+        dispatchWatcher_ = std::move(watcher);
+    }
     void Input();
 
     // The top-most raycast target at a screen point, or null.
@@ -87,6 +93,7 @@ class UISystem {
     std::vector<PointerEvent> delivering_;
     std::vector<Canvas*> canvases_;
     std::vector<HeldPointer> held_;
+    std::function<void(const PointerEvent&)> dispatchWatcher_;
 };
 
 }  // namespace engine

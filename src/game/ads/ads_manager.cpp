@@ -142,20 +142,20 @@ void AdsManager::Awake() {
     LoadMainScene();
     const engine::Ref<AdsManager> self(this);
     _loadedListener =
-        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Add([self](RemoteConfig* config) {
+        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent->Add([self](RemoteConfig* config) {
             if (self) self->OnFirebaseRemoteConfigLoaded(config);
         });
     _updatedListener =
-        RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.Add([self](RemoteConfig* config) {
+        RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent->Add([self](RemoteConfig* config) {
             if (self) self->OnFirebaseRemoteConfigUpdated(config);
         });
 }
 
 void AdsManager::OnDestroy() {
     if (_loadedListener)
-        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Remove(_loadedListener);
+        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent->Remove(_loadedListener);
     if (_updatedListener) {
-        RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.Remove(_updatedListener);
+        RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent->Remove(_updatedListener);
     }
 }
 

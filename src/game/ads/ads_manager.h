@@ -103,7 +103,7 @@ class AdsManager : public engine::Component {
     std::string internetConnectivity = "internetConnectivity";
     bool internetConnectivityState = false;
     engine::PrefabRef internetConnectivityPanelPrefab;
-    // The process's remote configuration client as the last loaded notification delivered it
+    // The run's remote configuration client as the last loaded notification delivered it
     // (null when nothing could be fetched); it outlives every scene.
     RemoteConfig* FirebaseRemoteConfigObject = nullptr;
 

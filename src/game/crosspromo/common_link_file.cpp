@@ -34,7 +34,7 @@ class Reader {
     bool Int32(int32_t& out) {
         if (remaining() < 4) return false;
         uint32_t u = 0;
-        for (int i = 0; i < 4; ++i)
+        for (size_t i = 0; i < 4; ++i)
             u |= static_cast<uint32_t>(static_cast<uint8_t>(bytes_[pos_ + i])) << (8 * i);
         pos_ += 4;
         out = static_cast<int32_t>(u);

@@ -161,8 +161,8 @@ void CrossPromotionManager::Awake() {
 }
 
 void CrossPromotionManager::Start() {
-    if (!launchPlistLink_.empty()) _plistLink = launchPlistLink_;
-    if (!launchAccountName_.empty()) _accountName = launchAccountName_;
+    if (!launchPlistLink_->empty()) _plistLink = launchPlistLink_;
+    if (!launchAccountName_->empty()) _accountName = launchAccountName_;
     if (_plistLink.empty() || _accountName.empty()) {
         Log::Info("CrossPromotion: no data address or account folder set; cross promotion is idle");
         return;

@@ -9,6 +9,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "engine/run_static.h"
 #include "game/ads/i_ads_provider.h"
 #include "game/crosspromo/cross_promotion_data.h"
 
@@ -166,7 +167,7 @@ class CrossPromotionManager : public engine::Component {
     int32_t _loadingTries = 0;
     engine::RoutineHandle _dataRoutine, _interstitialRoutine, _bannerRoutine;
 
-    inline static std::string launchPlistLink_, launchAccountName_;
+    inline static engine::RunStatic<std::string> launchPlistLink_, launchAccountName_;
 };
 
 }  // namespace game

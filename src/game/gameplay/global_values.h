@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "engine/run_static.h"
+
 namespace game {
 
 // The player's progress in the stored settings, with the defaults of a fresh installation. No
@@ -25,8 +27,8 @@ class GlobalValues {
     static void SetCash(int value);
 
     // Set by the level loader once the level template was (or was not) instantiated. Lives for
-    // the whole program, across scene reloads.
-    inline static bool levelInstantiated = false;
+    // the whole run, across scene reloads.
+    inline static engine::RunStatic<bool> levelInstantiated{false};
 
   private:
     static constexpr std::string_view LevelNumKey = "LevelNum";

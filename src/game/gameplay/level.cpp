@@ -119,8 +119,8 @@ engine::Routine Level::InitValues() {
     if (loader) BindSmokeTrail(loader->instantiatedCar.get());
 }
 
-void Level::BindSmokeTrail(const engine::GameObject* car) {
-    const Player* player = car ? car->GetComponent<Player>() : nullptr;
+void Level::BindSmokeTrail(const engine::GameObject* playerCar) {
+    const Player* player = playerCar ? playerCar->GetComponent<Player>() : nullptr;
     if (player) smokeTrailParticle = player->smokeTrailParticle;
 }
 

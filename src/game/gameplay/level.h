@@ -85,7 +85,7 @@ class Level : public engine::Component {
     void ReviveAtLastCheckpoint();
     // Takes the smoke trail of the car's Player: at initialisation, and for every car that the
     // level loader puts on the mount later.
-    void BindSmokeTrail(const engine::GameObject* car);
+    void BindSmokeTrail(const engine::GameObject* playerCar);
 
     // Turn factor for the angle in degrees between the road's direction here and a little ahead:
     // 1 up to 15 degrees, falling linearly to 0.7 at 90 degrees and beyond.

@@ -138,7 +138,7 @@ engine::Routine LevelManager::SpawnCarsOnSpline(
             if (auto* animator = car->GetComponent<engine::SplineAnimator>()) {
                 animator->setContainer(splineContainer);
                 animator->setMethod(engine::SplineAnimator::Method::Time);
-                animator->setNormalizedTime(std::clamp(j * LaneOffsetStep, 0.f, 1.f));
+                animator->setNormalizedTime(std::clamp(static_cast<float>(j) * LaneOffsetStep, 0.f, 1.f));
                 animator->setLoopMode(engine::SplineAnimator::LoopMode::Loop);
                 const float length = splineContainer ? splineContainer->CalculateLength() : 0.f;
                 animator->setDuration(length / TrafficSpeed);

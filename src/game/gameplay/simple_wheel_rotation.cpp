@@ -8,8 +8,9 @@ namespace game {
 
 void SimpleWheelRotation::Spin(const std::vector<engine::Ref<engine::GameObject>>& wheels,
                                float degrees) {
+    const glm::quat turn = engine::Transform::Euler({degrees, 0.f, 0.f});
     for (const auto& wheel : wheels) {
-        if (engine::GameObject* w = wheel.get()) w->transform().Rotate({degrees, 0.f, 0.f});
+        if (engine::GameObject* w = wheel.get()) w->transform().Rotate(turn);
     }
 }
 

@@ -61,7 +61,7 @@ void CarSelectionManager::CarSelection(int index) {
 void CarSelectionManager::ShowChosen(int index) {
     if (!CoversCar(index)) return;
     AllSelectionOff();
-    SetShown(selections[index], true);
+    SetShown(selections[static_cast<size_t>(index)], true);
     SetShown(selectionBtn, true);
     SetShown(unlockBtn, false);
     ShowOnly(index);
@@ -71,7 +71,7 @@ void CarSelectionManager::UnlockCar(int index) {
     if (!KnownCar(index, "UnlockCar")) return;
     ClickSound();
     AllSelectionOff();
-    SetShown(selections[index], true);
+    SetShown(selections[static_cast<size_t>(index)], true);
     carunlockIndex = index;
     SetShown(selectionBtn, false);
     SetShown(unlockBtn, true);
@@ -81,13 +81,13 @@ void CarSelectionManager::UnlockCar(int index) {
 void CarSelectionManager::UnlockBtnPressed() {
     ClickSound();
     if (!KnownCar(carunlockIndex, "UnlockBtnPressed")) return;
-    const int price = carsUnlockPrice[carunlockIndex];
+    const int price = carsUnlockPrice[static_cast<size_t>(carunlockIndex)];
     if (GlobalValues::Cash() > price) {
         GlobalValues::SetCash(GlobalValues::Cash() - price);
         if (UIManager* ui = UIManager::Instance.get()) ui->UpdateCash();
         engine::Prefs::SetInt(CarUnlockedKey(carunlockIndex), 1);
         engine::Prefs::Save();
-        SetShown(carLockObjts[carunlockIndex], false);
+        SetShown(carLockObjts[static_cast<size_t>(carunlockIndex)], false);
         SetShown(selectionBtn, true);
         SetShown(unlockBtn, false);
         GlobalValues::SetCarNum(carunlockIndex);

@@ -51,7 +51,7 @@ engine::Routine AnalyticsManager::AssignDelay() {
 
 void AnalyticsManager::InitializeFirebase() {
     AnalyticsClient::DefaultInstance().SetAnalyticsCollectionEnabled(true);
-    OnFirebaseInitialized.Raise();
+    OnFirebaseInitialized->Raise();
     FirebaseInitialized = true;
     AnalyticsLogin();
 }
@@ -90,13 +90,6 @@ void AnalyticsManager::TriggerFirebaseEvent(std::string eventName,
                                             const std::vector<Parameter>& parameter) {
     if (!FirebaseInitialized || !AcceptEventName(eventName)) return;
     AnalyticsClient::DefaultInstance().LogEvent(eventName, parameter);
-}
-
-void AnalyticsManager::ResetStatics() {
-    Instance.reset();
-    FirebaseInitialized = false;
-    _canTriggerFirebaseEvent = false;
-    OnFirebaseInitialized.Clear();
 }
 
 void AnalyticsManager::Describe(engine::TypeBuilder<AnalyticsManager>& t) {

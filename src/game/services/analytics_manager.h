@@ -7,6 +7,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "engine/run_static.h"
 #include "game/services/signal.h"
 #include "platform/analytics_client.h"
 
@@ -33,9 +34,10 @@ class AnalyticsManager : public engine::Component {
 
     inline static engine::Ref<AnalyticsManager> Instance;
     // True once the service is initialised; events are dropped while it is false.
-    inline static bool FirebaseInitialized = false;
+    inline static engine::RunStatic<bool> FirebaseInitialized{false};
     // Raised once, when the service is initialised (FirebaseInitialized still reads false).
-    inline static Signal<> OnFirebaseInitialized{"AnalyticsManager.OnFirebaseInitialized"};
+    inline static engine::RunStatic<Signal<>> OnFirebaseInitialized{
+        "AnalyticsManager.OnFirebaseInitialized"};
 
     // Logs one event. Spaces, "-" and ":" become "_"; a name longer than 40 characters is refused.
     static void TriggerFirebaseEvent(std::string eventName);
@@ -47,10 +49,6 @@ class AnalyticsManager : public engine::Component {
 
     void InitializeFirebase();
     engine::Routine AssignDelay();
-
-    // The state of a fresh app start: uninitialised, no listeners (tests, the script driver's
-    // restart).
-    static void ResetStatics();
 
     platform::AnalyticsClient::DependencyStatus dependencyStatus() const {
         return _dependencyStatus;
@@ -68,7 +66,7 @@ class AnalyticsManager : public engine::Component {
 
     platform::AnalyticsClient::DependencyStatus _dependencyStatus =
         platform::AnalyticsClient::DependencyStatus::UnavailableOther;
-    inline static bool _canTriggerFirebaseEvent = false;
+    inline static engine::RunStatic<bool> _canTriggerFirebaseEvent{false};
 };
 
 }  // namespace game

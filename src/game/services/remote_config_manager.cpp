@@ -11,14 +11,14 @@ namespace game {
 void RemoteConfigManager::Awake() {
     Instance = this;
     engine::GameObject::DontDestroyOnLoad(&gameObject());
-    _analyticsListener = AnalyticsManager::OnFirebaseInitialized.Add(
+    _analyticsListener = AnalyticsManager::OnFirebaseInitialized->Add(
         [self = engine::Ref<RemoteConfigManager>(this)] {
             if (self) self->InitializeRemoteConfig();
         });
 }
 
 void RemoteConfigManager::OnDestroy() {
-    AnalyticsManager::OnFirebaseInitialized.Remove(_analyticsListener);
+    AnalyticsManager::OnFirebaseInitialized->Remove(_analyticsListener);
     if (_updateListener != 0) Client::DefaultInstance().RemoveConfigUpdateListener(_updateListener);
 }
 
@@ -55,10 +55,10 @@ void RemoteConfigManager::FetchComplete(const Client::FetchTask& fetchTask) {
     }
     if (engine::Prefs::GetInt(FirebaseRemoteConfigPref, 0) == 1) {
         Log("Remote Config: Data loaded from previous state...");
-        FirebaseRemoteConfigLoadedEvent.Raise(_remoteConfig);
+        FirebaseRemoteConfigLoadedEvent->Raise(_remoteConfig);
     } else {
         Log("Remote Config: Data not loaded or not available yet...");
-        FirebaseRemoteConfigLoadedEvent.Raise(nullptr);
+        FirebaseRemoteConfigLoadedEvent->Raise(nullptr);
     }
     StartRoutine(LoadRemoteConfigAgain());
 }
@@ -66,7 +66,7 @@ void RemoteConfigManager::FetchComplete(const Client::FetchTask& fetchTask) {
 void RemoteConfigManager::OnFetchedValuesActivated(const std::string& fetchTime) {
     Log("Remote Config: Remote data loaded and ready for use. Last fetch time " + fetchTime + ".");
     engine::Prefs::SetInt(FirebaseRemoteConfigPref, 1);
-    FirebaseRemoteConfigLoadedEvent.Raise(_remoteConfig);
+    FirebaseRemoteConfigLoadedEvent->Raise(_remoteConfig);
     // Only the first successful fetch gets here on its own; a later InitializeRemoteConfig from
     // outside must not make every update arrive twice.
     if (_updateListener != 0) return;
@@ -94,7 +94,7 @@ void RemoteConfigManager::ConfigUpdateListenerEventHandler(Client* /*sender*/,
         if (!self) return;
         self->Log("Remote Config: Remote data updated and ready for use...");
         engine::Prefs::SetInt(FirebaseRemoteConfigPref, 1);
-        FirebaseRemoteConfigUpdatedEvent.Raise(self->_remoteConfig);
+        FirebaseRemoteConfigUpdatedEvent->Raise(self->_remoteConfig);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "engine/run_static.h"
 #include "game/services/signal.h"
 #include "platform/remote_config_client.h"
 
@@ -41,10 +42,10 @@ class RemoteConfigManager : public engine::Component {
 
     // Raised once per fetch attempt with the client, or with null when nothing could be fetched
     // and no values were ever activated on this device.
-    inline static Signal<Client*> FirebaseRemoteConfigLoadedEvent{
+    inline static engine::RunStatic<Signal<Client*>> FirebaseRemoteConfigLoadedEvent{
         "RemoteConfigManager.FirebaseRemoteConfigLoadedEvent"};
     // Raised after a live update has been activated.
-    inline static Signal<Client*> FirebaseRemoteConfigUpdatedEvent{
+    inline static engine::RunStatic<Signal<Client*>> FirebaseRemoteConfigUpdatedEvent{
         "RemoteConfigManager.FirebaseRemoteConfigUpdatedEvent"};
 
     inline static engine::Ref<RemoteConfigManager> Instance;

@@ -12,7 +12,7 @@ using engine::AudioVoice;
 std::shared_ptr<const AudioClip> Constant(float value, int frames, int rate = 48000,
                                           int channels = 1) {
     return std::make_shared<AudioClip>(
-        "Tone", channels, rate, std::vector<float>(static_cast<size_t>(frames) * channels, value));
+        "Tone", channels, rate, std::vector<float>(static_cast<size_t>(frames * channels), value));
 }
 
 AudioVoice Voice(uint64_t id, std::shared_ptr<const AudioClip> clip, float gain,
@@ -26,7 +26,7 @@ AudioVoice Voice(uint64_t id, std::shared_ptr<const AudioClip> clip, float gain,
 }
 
 std::vector<float> Mix(app::VoiceMixer& mixer, int frames) {
-    std::vector<float> out(static_cast<size_t>(frames) * mixer.channels(), -7.f);
+    std::vector<float> out(static_cast<size_t>(frames * mixer.channels()), -7.f);
     mixer.Mix(out.data(), frames);
     return out;
 }

@@ -1,11 +1,12 @@
 // Level 1 played through the window as a player would: mouse events into the window drive the
 // car, the release stops it, focus changes reach the app, and the game's sounds reach the sound
-// device. Runs itself again inside a virtual display, so it never opens a window on a
-// developer's screen.
+// device; the same play on the real frame clock, recorded, replays headless to the same hash.
+// Runs itself again inside a virtual display, so it never opens a window on a developer's screen.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -17,7 +18,10 @@
 #include "app/app_session.h"
 #include "app/desktop/desktop_app.h"
 #include "app/desktop/virtual_display.h"
+#include "app/frame_clock.h"
+#include "app/host_input.h"
 #include "app/render/ad_overlay.h"
+#include "app/replay.h"
 #include "engine/app.h"
 #include "engine/game_object.h"
 #include "engine/net/picture.h"
@@ -25,21 +29,30 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/world.h"
 #include "platform/ad_network.h"
+#include "support/files.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 constexpr const char* kChildVariable = "CURBSIDE_DESKTOP_PLAY_CHILD";
 
+// Frames of the session's fixed frame time, or on the real clock as the window's own loop
+// takes them.
 class Player {
   public:
-    Player(app::AppSession& session, app::DesktopWindow& window)
-        : session_(session), window_(window) {}
+    Player(app::HostInput& input, app::DesktopWindow& window, bool realClock)
+        : session_(input.session()), input_(input), window_(window), realClock_(realClock) {}
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             window_.HandleEvents();
-            session_.Step(1);
+            const auto now = std::chrono::steady_clock::now();
+            const double dt = realClock_
+                                  ? std::min(std::chrono::duration<double>(now - last_).count(),
+                                             app::kLongestFrame)
+                                  : session_.frameTime();
+            last_ = now;
+            input_.Frame(dt);
             window_.Present();
         }
     }
@@ -72,19 +85,31 @@ class Player {
 
   private:
     app::AppSession& session_;
+    app::HostInput& input_;
     app::DesktopWindow& window_;
+    bool realClock_;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-void PlayLevelOne() {
+// With a `recording` file, played on the real clock and recorded there.
+void PlayLevelOne(const std::string& recording = {}) {
     test::TempFolder folder;
     app::AppSession::Settings settings;
     settings.dataDir = folder / "data";
     app::AppSession session(settings);
+    app::HostInput input(session);
+    std::unique_ptr<app::ReplayRecorder> recorder;
+    if (!recording.empty()) {
+        std::string error;
+        recorder = app::ReplayRecorder::Start(recording, session, "window", error);
+        ASSERT_TRUE(recorder) << error;
+        input.SetRecorder(recorder.get());
+    }
     ASSERT_TRUE(session.Open());
     std::unique_ptr<app::DesktopWindow> window =
-        app::DesktopWindow::Open(app::DesktopOptions{}, session.world());
+        app::DesktopWindow::Open(app::DesktopOptions{}, input);
     ASSERT_TRUE(window);
-    Player player(session, *window);
+    Player player(input, *window, !recording.empty());
 
     // A fresh install: the consent dialogue stays up until it is answered, and the start-up
     // app-open ad that follows is closed at its close control.
@@ -156,8 +181,18 @@ void PlayLevelOne() {
         red += p[0] > 150 && p[1] < 90 && p[2] < 90;
     }
     EXPECT_GT(red, 500) << "the player's car is not in the picture";
+    app::FinishRecording(input, recorder.get());
     window.reset();
     session.Close();
+}
+
+// This same test program, by its /proc link, running the current test in a virtual display with
+// `environment`.
+desktop_test::Run RunChild(const std::string& environment) {
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return desktop_test::InVirtualDisplay(
+        "/proc/" + std::to_string(::getpid()) + "/exe --gtest_filter=DesktopPlay." + test,
+        std::string(kChildVariable) + "=1 " + environment);
 }
 
 TEST(DesktopPlay, MouseDrivesLevelOneFocusReachesTheAppAndTheGameIsHeard) {
@@ -170,10 +205,8 @@ TEST(DesktopPlay, MouseDrivesLevelOneFocusReachesTheAppAndTheGameIsHeard) {
     // the sound card: what the mixer sends it lands in a file.
     test::TempFolder folder;
     const auto sound = folder / "sound.raw";
-    const desktop_test::Run run = desktop_test::InVirtualDisplay(
-        "/proc/" + std::to_string(::getpid()) + "/exe --gtest_filter=DesktopPlay.*",
-        std::string(kChildVariable) + "=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
-            sound.string() + "'");
+    const desktop_test::Run run =
+        RunChild("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + sound.string() + "'");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
 
@@ -187,6 +220,35 @@ TEST(DesktopPlay, MouseDrivesLevelOneFocusReachesTheAppAndTheGameIsHeard) {
         loud += std::abs(v) > 1e-3f;
     EXPECT_GT(loud, samples.size() / 20)
         << "the drive was not heard (" << samples.size() << " samples)";
+}
+
+constexpr const char* kRecordingVariable = "CURBSIDE_DESKTOP_PLAY_RECORDING";
+
+TEST(DesktopPlay, ASessionOnTheRealClockReplaysHeadlessToTheSameHash) {
+    if (std::getenv(kChildVariable)) return PlayLevelOne(std::getenv(kRecordingVariable));
+    if (!desktop_test::HaveVirtualDisplay()) {
+        if (std::getenv("CI")) FAIL() << "xvfb-run is missing (scripts/install-deps.sh adds it)";
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    test::TempFolder folder;
+    const auto recording = folder / "window.jsonl";
+    const desktop_test::Run run = RunChild(std::string(kRecordingVariable) + "='" +
+                                           recording.string() + "' SDL_AUDIODRIVER=dummy");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+
+    // What a window delivers: its frame times, its size, the mouse (the ad's close control
+    // among its presses) and the focus.
+    const std::string lines = test::ReadFile(recording);
+    for (const char* kind : {"\"dt\":", "\"screen\":[540,960]", "\"pointer\":\"press\"",
+                             "\"pointer\":\"release\"", "\"focus\":false", "\"end\":"}) {
+        EXPECT_NE(lines.find(kind), std::string::npos) << kind << " not recorded";
+    }
+    const desktop_test::Run replay = desktop_test::Shell(
+        "'" + std::string(CURBSIDE_EXE) + "' --headless --replay '" + recording.string() + "'");
+    EXPECT_EQ(replay.status, 0) << replay.output;
+    EXPECT_NE(replay.output.find("(end matches)"), std::string::npos) << replay.output;
+    EXPECT_EQ(replay.output.find("MISMATCH"), std::string::npos) << replay.output;
 }
 
 }  // namespace

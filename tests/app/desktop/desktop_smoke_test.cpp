@@ -133,7 +133,7 @@ TEST_P(DesktopSmoke, DrawsWhatThePlayerShouldSee) {
     ASSERT_EQ(image->width(), 540);
     ASSERT_EQ(image->height(), 960);
     auto pixel = [&](int x, int y) {
-        const uint8_t* p = image->pixels().data() + (static_cast<size_t>(y) * 540 + x) * 4;
+        const uint8_t* p = image->pixels().data() + static_cast<size_t>((y * 540 + x) * 4);
         return Rgb{p[0], p[1], p[2]};
     };
 
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"car", 0.4f, 0.58f, 0.6f, 0.7f, CarRed, 0.15},
                    {"level label text", 0.24f, 0.1f, 0.76f, 0.17f, LevelLabelYellow, 0.015}},
                   kLevelOneScript}),
-    [](const testing::TestParamInfo<SmokeCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SmokeCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST(DesktopWithoutDisplay, SaysSoInOneLineAndPointsToHeadless) {
     test::TempFolder folder;

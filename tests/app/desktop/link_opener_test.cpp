@@ -29,6 +29,6 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"SpaceInside", "https://example.org/a b", false},
                     LinkCase{"NewlineInside", "https://example.org/\n--x", false},
                     LinkCase{"Empty", "", false}),
-    [](const testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LinkCase>& caseInfo) { return caseInfo.param.name; });
 
 }  // namespace

@@ -99,8 +99,8 @@ TEST_P(AdOverlayConsent, FormButtonsAnswerIt) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, AdOverlayConsent,
                          testing::Values(ConsentCase{"Accept", true}, ConsentCase{"Deny", false}),
-                         [](const testing::TestParamInfo<ConsentCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<ConsentCase>& caseInfo) {
+                             return caseInfo.param.name;
                          });
 
 TEST_F(AdOverlayTest, VisibleBannerTakesPressesOnItOnly) {
@@ -114,13 +114,15 @@ TEST_F(AdOverlayTest, VisibleBannerTakesPressesOnItOnly) {
     ASSERT_TRUE(banner->visible());
     EXPECT_FALSE(AdOverlay::Covering());
     const platform::AdRect b = banner->bounds();
+    const glm::vec2 centre(static_cast<float>(b.x) + static_cast<float>(b.width) * 0.5f,
+                           static_cast<float>(b.y) + static_cast<float>(b.height) * 0.5f);
     EXPECT_FALSE(AdOverlay::TakePress({270.f, 100.f}, kScreen));  // the game's
-    EXPECT_TRUE(AdOverlay::TakePress({b.x + b.width * 0.5f, b.y + b.height * 0.5f}, kScreen));
+    EXPECT_TRUE(AdOverlay::TakePress(centre, kScreen));
     RunFor(0.1);
     EXPECT_TRUE(clicked);
 
     banner->Hide();
-    EXPECT_FALSE(AdOverlay::TakePress({b.x + b.width * 0.5f, b.y + b.height * 0.5f}, kScreen));
+    EXPECT_FALSE(AdOverlay::TakePress(centre, kScreen));
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Alignments, FontAlignment,
                                          AlignCase{"LowerRight", Align::LowerRight, 2, 2},
                                          AlignCase{"MiddleLeft", Align::MiddleLeft, 0, 1},
                                          AlignCase{"UpperRight", Align::UpperRight, 2, 0}),
-                         [](const testing::TestParamInfo<AlignCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<AlignCase>& caseInfo) {
+                             return caseInfo.param.name;
                          });
 
 TEST_F(FontTest, WrapsWordsInsideTheBoxWidth) {
@@ -122,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, FontUtf8,
                                          Utf8Case{"ThreeBytes", "\xE2\x82\xAC", {0x20AC}},
                                          Utf8Case{"TruncatedSequence", "a\xC3", {'a', 0xFFFD}},
                                          Utf8Case{"StrayContinuation", "\x80z", {0xFFFD, 'z'}}),
-                         [](const testing::TestParamInfo<Utf8Case>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<Utf8Case>& caseInfo) {
+                             return caseInfo.param.name;
                          });
 
 TEST_F(FontTest, CharactersOutsideTheAtlasShowAsQuestionMarks) {

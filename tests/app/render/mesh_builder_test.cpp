@@ -138,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Dashes, MeshBuilderCentreLine,
                                          DashCase{"TwoUnitDashes", 2.f, 6.f},
                                          DashCase{"DashesAcrossSections", 1.5f, 5.5f},
                                          DashCase{"DashLongerThanHalfTheRoad", 6.f, 6.f}),
-                         [](const testing::TestParamInfo<DashCase>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<DashCase>& caseInfo) {
+                             return caseInfo.param.name;
                          });
 
 }  // namespace

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         RadialCase{"FullTurn", kSquare, 0.f, -360.f, 1.f, {0.f, 0.f}},
         RadialCase{"HalfOfAWideRectangle", kWide, 180.f, -180.f, 0.5f, {0.f, 1.f}},
         RadialCase{"ThreeQuartersFromTheLeft", kWide, 180.f, -270.f, 0.75f, {1.f, 1.f}}),
-    [](const testing::TestParamInfo<RadialCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<RadialCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST(RadialOutlineEdges, NoSweepDrawsNothing) {
     EXPECT_TRUE(app::RadialOutline(kSquare, 90.f, 0.f).empty());

@@ -13,6 +13,7 @@
 #include "engine/prefab.h"
 #include "engine/resources.h"
 #include "engine/world.h"
+#include "support/fresh_run.h"
 
 using engine::AudioClip;
 using engine::AudioSource;
@@ -24,12 +25,6 @@ constexpr double kFrame = 0.1;
 
 class AudioSourceTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::Log::ClearCaptured();
-    }
-    void TearDown() override { engine::Resources::ClearCache(); }
-
     // A source on its own object with a silent clip of `seconds`, not playing yet.
     AudioSource* Source(const std::string& name, double seconds, bool loop = false) {
         GameObject* go = GameObject::Create(name);
@@ -56,6 +51,7 @@ class AudioSourceTest : public ::testing::Test {
         return names;
     }
 
+    test::FreshRun run_{{}};
     engine::World world;
 };
 

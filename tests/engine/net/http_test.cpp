@@ -12,6 +12,7 @@
 #include "engine/net/curl_http_backend.h"
 #include "engine/net/http_operation.h"
 #include "engine/routine.h"
+#include "support/fresh_run.h"
 #include "support/local_http_server.h"
 #include "support/main_thread_pump.h"
 #include "support/silent_server.h"
@@ -31,8 +32,6 @@ HttpRequest Get(std::string url) {
 class HttpTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::MainThread::Clear();
-        engine::Log::SetStderrEnabled(false);
         server_.server().Get("/hello", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("hello world", "text/plain");
         });
@@ -72,6 +71,7 @@ class HttpTest : public ::testing::Test {
         return result.value_or(HttpResponse{});
     }
 
+    test::FreshRun run_{{}};
     test::LocalHttpServer server_;
 };
 

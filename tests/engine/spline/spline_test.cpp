@@ -128,7 +128,7 @@ float ArcBetween(const Spline& s, float t0, float t1) {
     float total = 0.f;
     glm::vec3 previous = s.EvaluatePosition(t0);
     for (int i = 1; i <= kSteps; ++i) {
-        const glm::vec3 p = s.EvaluatePosition(t0 + (t1 - t0) * i / kSteps);
+        const glm::vec3 p = s.EvaluatePosition(t0 + (t1 - t0) * static_cast<float>(i) / kSteps);
         total += glm::length(p - previous);
         previous = p;
     }
@@ -302,7 +302,7 @@ TEST(SplineTest, HintedNearestFollowsAPointMovingForward) {
     const Spline s = Winding();
     float hint = 0.f;
     for (int i = 0; i <= 400; ++i) {
-        const float t = i / 400.f;
+        const float t = static_cast<float>(i) / 400.f;
         glm::vec3 p, tangent, up;
         s.Evaluate(t, p, tangent, up);
         const glm::vec3 point = p + 0.5f * glm::normalize(glm::cross(tangent, up));

@@ -154,7 +154,7 @@ TEST_F(TweenTest, AddedRotationTurnsTheWholeWayAboutItsOwnAxis) {
     Tweens::LocalRotateBy(marker(), {0, 720, 0}, 1.f).SetEase(Ease::Linear);
     for (int eighth = 1; eighth <= 8; ++eighth) {
         Run(0.125);
-        const float expected = std::fmod(90.f * eighth + 180.f, 360.f) - 180.f;
+        const float expected = std::fmod(90.f * static_cast<float>(eighth) + 180.f, 360.f) - 180.f;
         EXPECT_NEAR(YawFrom(start, marker().localRotation()), expected, 1e-2f)
             << "at eighth " << eighth;
     }

@@ -14,6 +14,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world.h"
+#include "support/fresh_run.h"
 
 namespace uitest {
 
@@ -21,12 +22,7 @@ namespace uitest {
 // unit. Widgets are placed by their corner and size in canvas units (y up).
 class UiTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::Log::ClearCaptured();
-        engine::App::Get().setScreenSize(1080, 1920);
-    }
-    void TearDown() override { engine::App::Get().Reset(); }
+    void SetUp() override { engine::App::Get().setScreenSize(1080, 1920); }
 
     engine::UISystem& ui() { return world.GetSystem<engine::UISystem>(); }
 
@@ -90,6 +86,7 @@ class UiTest : public ::testing::Test {
 
     using Names = std::vector<std::string>;
     Names clicks;
+    test::FreshRun run_{{}};
     engine::World world;
 };
 

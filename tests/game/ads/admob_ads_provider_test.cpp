@@ -107,14 +107,14 @@ TEST_P(AdMobStartUpTest, SdkReadyLoadsTheFormatsOfThePlacement) {
 INSTANTIATE_TEST_SUITE_P(
     Placements, AdMobStartUpTest,
     ::testing::Values(
-        PlacementCase{"AppOpen", Placements::AppOpenPlacement, {"Loading app open ad."}, false},
-        PlacementCase{"Rewarded", Placements::RewardedPlacement, {"Loading rewarded ad."}, false},
-        PlacementCase{"All",
+        PlacementCase{{"AppOpen"}, Placements::AppOpenPlacement, {"Loading app open ad."}, false},
+        PlacementCase{{"Rewarded"}, Placements::RewardedPlacement, {"Loading rewarded ad."}, false},
+        PlacementCase{{"All"},
                       Placements::AllPlacements,
                       {"Loading rewarded ad.", "Loading interstitial ad.",
                        "Loading static interstitial ad.", "Loading app open ad."},
                       true},
-        PlacementCase{"None", Placements::None, {}, false}),
+        PlacementCase{{"None"}, Placements::None, {}, false}),
     CaseName{});
 
 TEST_F(AdMobFullScreenTest, TestAdsAreAnnouncedAndUsedForEveryFormat) {
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, AdMobRetryTest,
     ::testing::Values(
         // The interstitial and app open announce the attempt count, the rewarded ad the delay.
-        RetryCase{"Interstitial",
+        RetryCase{{"Interstitial"},
                   Format::Interstitial,
                   "inter-0",
                   "Interstitial ad",
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Interstitial ad loading after : ",
                   {1, 2, 3, 4, 5},
                   engine::LogLevel::Error},
-        RetryCase{"StaticInterstitial",
+        RetryCase{{"StaticInterstitial"},
                   Format::StaticInterstitial,
                   "static-0",
                   "Static Interstitial ad",
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   {},
                   engine::LogLevel::Info},
-        RetryCase{"Rewarded",
+        RetryCase{{"Rewarded"},
                   Format::Rewarded,
                   "rewarded-0",
                   "Rewarded ad",
@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Rewarded ad loading after : ",
                   {2, 4, 8, 16, 16},
                   engine::LogLevel::Error},
-        RetryCase{"AppOpen",
+        RetryCase{{"AppOpen"},
                   Format::AppOpen,
                   "open-0",
                   "App open ad",
@@ -477,16 +477,20 @@ TEST_P(AdMobInterstitialShowTest, FailingToOpenCallsFailedAndLeavesAppOpenOff) {
     EXPECT_EQ(LevelOf(failedLines[0]), engine::LogLevel::Error);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, AdMobInterstitialShowTest,
-    ::testing::Values(InterstitialCase{"Interstitial", Format::Interstitial, "Interstitial ad",
-                                       "Showing Interstitial AD", "Interstitial Shown",
-                                       "Interstitial Failed To Show"},
-                      InterstitialCase{"StaticInterstitial", Format::StaticInterstitial,
-                                       "Static Interstitial ad", "Showing Static Interstitial AD",
-                                       "Static Interstitial Shown",
-                                       "Static Interstitial Failed To Show"}),
-    CaseName{});
+INSTANTIATE_TEST_SUITE_P(Formats, AdMobInterstitialShowTest,
+                         ::testing::Values(InterstitialCase{{"Interstitial"},
+                                                            Format::Interstitial,
+                                                            "Interstitial ad",
+                                                            "Showing Interstitial AD",
+                                                            "Interstitial Shown",
+                                                            "Interstitial Failed To Show"},
+                                           InterstitialCase{{"StaticInterstitial"},
+                                                            Format::StaticInterstitial,
+                                                            "Static Interstitial ad",
+                                                            "Showing Static Interstitial AD",
+                                                            "Static Interstitial Shown",
+                                                            "Static Interstitial Failed To Show"}),
+                         CaseName{});
 
 TEST_F(AdMobFullScreenTest, ShowsWithNothingReadyLoadOnlyForInterstitialAndRewarded) {
     const Recorder r;
@@ -572,16 +576,16 @@ TEST_P(AdMobShowFailureTest, AFailedOpenIsOnlyLoggedAndLeavesAppOpenOff) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, AdMobEventTest,
-    ::testing::Values(EventCase{"Interstitial", Format::Interstitial, "Interstitial ad"},
-                      EventCase{"StaticInterstitial", Format::StaticInterstitial,
-                                "Static Interstitial ad"},
-                      EventCase{"Rewarded", Format::Rewarded, "Rewarded ad"},
-                      EventCase{"AppOpen", Format::AppOpen, "App open ad"}),
+    ::testing::Values(
+        EventCase{{"Interstitial"}, Format::Interstitial, "Interstitial ad"},
+        EventCase{{"StaticInterstitial"}, Format::StaticInterstitial, "Static Interstitial ad"},
+        EventCase{{"Rewarded"}, Format::Rewarded, "Rewarded ad"},
+        EventCase{{"AppOpen"}, Format::AppOpen, "App open ad"}),
     CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(Formats, AdMobShowFailureTest,
-                         ::testing::Values(EventCase{"Rewarded", Format::Rewarded, "Rewarded ad"},
-                                           EventCase{"AppOpen", Format::AppOpen, "App open ad"}),
+                         ::testing::Values(EventCase{{"Rewarded"}, Format::Rewarded, "Rewarded ad"},
+                                           EventCase{{"AppOpen"}, Format::AppOpen, "App open ad"}),
                          CaseName{});
 
 TEST_F(AdMobFullScreenTest, ARewardedAdClosedEarlyGrantsNothing) {

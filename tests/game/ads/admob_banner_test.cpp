@@ -100,16 +100,24 @@ TEST_P(AdMobBannerSizeTest, TypeAndPlacementChooseSizeAndEdge) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, AdMobBannerSizeTest,
-    ::testing::Values(SizeCase{"BannerAtTop", AdsManager::BannerType::Banner,
-                               AdsManager::BannerPlacement::Top, platform::AdSize::Banner,
-                               AdPosition::Top, 0},
-                      SizeCase{"BannerAtBottom", AdsManager::BannerType::Banner,
-                               AdsManager::BannerPlacement::Bottom, platform::AdSize::Banner,
-                               AdPosition::Bottom, 1920 - 50},
-                      SizeCase{"AdaptiveAtBottom", AdsManager::BannerType::Adaptive,
+    ::testing::Values(SizeCase{{"BannerAtTop"},
+                               AdsManager::BannerType::Banner,
+                               AdsManager::BannerPlacement::Top,
+                               platform::AdSize::Banner,
+                               AdPosition::Top,
+                               0},
+                      SizeCase{{"BannerAtBottom"},
+                               AdsManager::BannerType::Banner,
+                               AdsManager::BannerPlacement::Bottom,
+                               platform::AdSize::Banner,
+                               AdPosition::Bottom,
+                               1920 - 50},
+                      SizeCase{{"AdaptiveAtBottom"},
+                               AdsManager::BannerType::Adaptive,
                                AdsManager::BannerPlacement::Bottom,
                                platform::AdSize{1080, 90, platform::AdSize::Type::AnchoredAdaptive},
-                               AdPosition::Bottom, 1920 - 90}),
+                               AdPosition::Bottom,
+                               1920 - 90}),
     CaseName{});
 
 TEST_F(AdMobBannerTest, ManualModeHidesALoadedBannerUntilShown) {
@@ -238,16 +246,26 @@ TEST_P(AdMobLoadAdsPlacementsTest, LoadsTheBannerOnlyWhenInitialisedWithAllPlace
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdMobLoadAdsPlacementsTest,
-    ::testing::Values(PlacementsCase{"NotInitialised", false, Placements::AllPlacements,
-                                     InitState::AutoInitialize, false},
-                      PlacementsCase{"AllPlacementsAuto", true, Placements::AllPlacements,
-                                     InitState::AutoInitialize, true},
-                      PlacementsCase{"AllPlacementsManual", true, Placements::AllPlacements,
-                                     InitState::ManualInitialize, true},
-                      PlacementsCase{"AllPlacementsBannerDisabled", true, Placements::AllPlacements,
-                                     InitState::Disable, false},
-                      PlacementsCase{"AppOpenOnly", true, Placements::AppOpenPlacement,
-                                     InitState::AutoInitialize, false}),
+    ::testing::Values(
+        PlacementsCase{
+            {"NotInitialised"}, false, Placements::AllPlacements, InitState::AutoInitialize, false},
+        PlacementsCase{{"AllPlacementsAuto"},
+                       true,
+                       Placements::AllPlacements,
+                       InitState::AutoInitialize,
+                       true},
+        PlacementsCase{{"AllPlacementsManual"},
+                       true,
+                       Placements::AllPlacements,
+                       InitState::ManualInitialize,
+                       true},
+        PlacementsCase{{"AllPlacementsBannerDisabled"},
+                       true,
+                       Placements::AllPlacements,
+                       InitState::Disable,
+                       false},
+        PlacementsCase{
+            {"AppOpenOnly"}, true, Placements::AppOpenPlacement, InitState::AutoInitialize, false}),
     CaseName{});
 
 // ---- Rectangle banner ----
@@ -273,13 +291,14 @@ TEST_P(AdMobRectPlacementTest, PlacementChoosesTheScreenSlot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Slots, AdMobRectPlacementTest,
-    ::testing::Values(RectCase{"TopLeft", RectPlacement::TopLeft, AdPosition::TopLeft},
-                      RectCase{"TopCenter", RectPlacement::TopCenter, AdPosition::Top},
-                      RectCase{"TopRight", RectPlacement::TopRight, AdPosition::TopRight},
-                      RectCase{"Center", RectPlacement::Center, AdPosition::Center},
-                      RectCase{"BottomLeft", RectPlacement::BottomLeft, AdPosition::BottomLeft},
-                      RectCase{"BottomCenter", RectPlacement::BottomCenter, AdPosition::Bottom},
-                      RectCase{"BottomRight", RectPlacement::BottomRight, AdPosition::BottomRight}),
+    ::testing::Values(RectCase{{"TopLeft"}, RectPlacement::TopLeft, AdPosition::TopLeft},
+                      RectCase{{"TopCenter"}, RectPlacement::TopCenter, AdPosition::Top},
+                      RectCase{{"TopRight"}, RectPlacement::TopRight, AdPosition::TopRight},
+                      RectCase{{"Center"}, RectPlacement::Center, AdPosition::Center},
+                      RectCase{{"BottomLeft"}, RectPlacement::BottomLeft, AdPosition::BottomLeft},
+                      RectCase{{"BottomCenter"}, RectPlacement::BottomCenter, AdPosition::Bottom},
+                      RectCase{
+                          {"BottomRight"}, RectPlacement::BottomRight, AdPosition::BottomRight}),
     CaseName{});
 
 TEST_F(AdMobBannerTest, ACustomRectPositionIsTruncatedTowardZero) {

@@ -105,7 +105,6 @@ class AdsManagerTest : public AdsWorldTest {
     void TearDown() override {
         configs_.clear();
         AdsWorldTest::TearDown();
-        engine::Prefs::Close();
     }
 
     // A manager with a real account and no splash switch, then `configure`; created active,

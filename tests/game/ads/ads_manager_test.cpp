@@ -32,10 +32,10 @@ constexpr const char* kNoAccount = "No Account Selected!";
 constexpr const char* kNextScene = "Next Scene Loaded...";
 
 void RaiseLoaded(RemoteConfig* config) {
-    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Raise(config);
+    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent->Raise(config);
 }
 void RaiseUpdated(RemoteConfig* config) {
-    RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.Raise(config);
+    RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent->Raise(config);
 }
 
 // What the provider does when an app-open ad closes: runs the hook and clears it.
@@ -80,13 +80,13 @@ class AdsManagerRemoteValuesTest : public AdsManagerTest,
 TEST_P(AdsManagerRemoteValuesTest, ALoadedNotificationSetsTheFormatsAndStartsAdvertising) {
     const RemoteValuesCase& c = GetParam();
     // Each field starts where a present key would have to move it.
-    AdsManager& m = MakeManager([](AdsManager& m) {
-        m.bannerNetworkType = NetworkType::None;
-        m.interstitialNetworkType = NetworkType::Admob;
-        m.rewardedNetworkType = NetworkType::Admob;
-        m.appOpenNetworkType = NetworkType::Admob;
-        m.bannerType = BannerType::Adaptive;
-        m.internetConnectivityState = true;
+    AdsManager& m = MakeManager([](AdsManager& config) {
+        config.bannerNetworkType = NetworkType::None;
+        config.interstitialNetworkType = NetworkType::Admob;
+        config.rewardedNetworkType = NetworkType::Admob;
+        config.appOpenNetworkType = NetworkType::Admob;
+        config.bannerType = BannerType::Adaptive;
+        config.internetConnectivityState = true;
     });
     RemoteConfig* config = c.document ? Config(c.document) : nullptr;
     RaiseLoaded(config);
@@ -105,27 +105,54 @@ TEST_P(AdsManagerRemoteValuesTest, ALoadedNotificationSetsTheFormatsAndStartsAdv
 INSTANTIATE_TEST_SUITE_P(
     Documents, AdsManagerRemoteValuesTest,
     ::testing::Values(
-        RemoteValuesCase{"MixedKeys",
+        RemoteValuesCase{{"MixedKeys"},
                          R"({"banner": 1, "interstitial": 0, "reward": 7, "adaptiveBanner": true})",
-                         NetworkType::Admob, NetworkType::None, NetworkType::Admob,
-                         NetworkType::Admob, BannerType::Adaptive, true, 0},
-        RemoteValuesCase{"NoConfiguration", nullptr, NetworkType::None, NetworkType::Admob,
-                         NetworkType::Admob, NetworkType::Admob, BannerType::Banner, true, 0},
-        RemoteValuesCase{"AllOff",
+                         NetworkType::Admob,
+                         NetworkType::None,
+                         NetworkType::Admob,
+                         NetworkType::Admob,
+                         BannerType::Adaptive,
+                         true,
+                         0},
+        RemoteValuesCase{{"NoConfiguration"},
+                         nullptr,
+                         NetworkType::None,
+                         NetworkType::Admob,
+                         NetworkType::Admob,
+                         NetworkType::Admob,
+                         BannerType::Banner,
+                         true,
+                         0},
+        RemoteValuesCase{{"AllOff"},
                          R"({"banner": 0, "interstitial": 0, "reward": 0, "appOpen": 0,
                              "adaptiveBanner": false, "internetConnectivity": false})",
-                         NetworkType::None, NetworkType::None, NetworkType::None, NetworkType::None,
-                         BannerType::Banner, false, 0},
-        RemoteValuesCase{"AllOn",
+                         NetworkType::None,
+                         NetworkType::None,
+                         NetworkType::None,
+                         NetworkType::None,
+                         BannerType::Banner,
+                         false,
+                         0},
+        RemoteValuesCase{{"AllOn"},
                          R"({"banner": 1, "interstitial": 1, "reward": 1, "appOpen": 1,
                              "adaptiveBanner": true, "internetConnectivity": true})",
-                         NetworkType::Admob, NetworkType::Admob, NetworkType::Admob,
-                         NetworkType::Admob, BannerType::Adaptive, true, 0},
-        RemoteValuesCase{"UnreadableValuesAreIgnored",
+                         NetworkType::Admob,
+                         NetworkType::Admob,
+                         NetworkType::Admob,
+                         NetworkType::Admob,
+                         BannerType::Adaptive,
+                         true,
+                         0},
+        RemoteValuesCase{{"UnreadableValuesAreIgnored"},
                          R"({"banner": "fast", "reward": 2.5, "adaptiveBanner": "maybe",
                              "internetConnectivity": "sometimes"})",
-                         NetworkType::None, NetworkType::Admob, NetworkType::Admob,
-                         NetworkType::Admob, BannerType::Banner, true, 4}),
+                         NetworkType::None,
+                         NetworkType::Admob,
+                         NetworkType::Admob,
+                         NetworkType::Admob,
+                         BannerType::Banner,
+                         true,
+                         4}),
     CaseName{});
 
 TEST_F(AdsManagerTest, UpdatesChangeOnlyTheirKeysButAlwaysRewriteTheBannerType) {
@@ -152,7 +179,7 @@ TEST_F(AdsManagerTest, UpdatesChangeOnlyTheirKeysButAlwaysRewriteTheBannerType) 
 // ---- Start of advertising ----
 
 TEST_F(AdsManagerTest, TwoLoadedNotificationsRegisterAndInitialiseOneProvider) {
-    AdsManager& m = MakeManager([](AdsManager& m) { m.enableAdmobTestAds = true; });
+    AdsManager& m = MakeManager([](AdsManager& config) { config.enableAdmobTestAds = true; });
     RaiseLoaded(nullptr);
     RaiseLoaded(nullptr);
     Step(10.0);
@@ -164,7 +191,7 @@ TEST_F(AdsManagerTest, TwoLoadedNotificationsRegisterAndInitialiseOneProvider) {
 }
 
 TEST_F(AdsManagerTest, ProvidersInitialiseOneAfterAnotherThreeSecondsOfRealTimeApart) {
-    AdsManager& m = MakeManager([](AdsManager& m) { m.enableAdmobTestAds = true; });
+    AdsManager& m = MakeManager([](AdsManager& config) { config.enableAdmobTestAds = true; });
     m.AddAdsProvider(MakeProvider("A"));
     m.AddAdsProvider(MakeProvider("B"));
     world().setTimeScale(0.5);  // the waits count real time
@@ -212,9 +239,9 @@ TEST_F(AdsManagerTest, TheConsentDialogueGatesAdvertisingUntilConsentAndNotInThe
 // After a successful fetch no further notification comes, so an unanswered dialogue must not go
 // with the scene that was open when it came up.
 TEST_F(AdsManagerTest, TheDialogueStaysUpAcrossSceneLoadsUntilItIsAnswered) {
-    AdsManager& m = MakeManager([](AdsManager& m) {
-        m.userConsent = AdsManager::UserConsent::ShowConsent;
-        m.consentDialogue = engine::PrefabRef("Ads/ConsentDialogue");
+    AdsManager& m = MakeManager([](AdsManager& config) {
+        config.userConsent = AdsManager::UserConsent::ShowConsent;
+        config.consentDialogue = engine::PrefabRef("Ads/ConsentDialogue");
     });
     RaiseLoaded(nullptr);
     RaiseLoaded(nullptr);
@@ -248,9 +275,9 @@ class AdsManagerConsentAnswerTest : public AdsManagerTest,
 
 TEST_P(AdsManagerConsentAnswerTest, OnlyAConsentWithAnAccountIsStoredAndActedOn) {
     const ConsentAnswerCase& c = GetParam();
-    AdsManager& m = MakeManager([&c](AdsManager& m) {
-        m.accountName = c.account;
-        m.userConsent = AdsManager::UserConsent::ShowConsent;
+    AdsManager& m = MakeManager([&c](AdsManager& config) {
+        config.accountName = c.account;
+        config.userConsent = AdsManager::UserConsent::ShowConsent;
     });
     m.OnConsentUser(c.consent, 30);
     EXPECT_EQ(engine::Prefs::HasKey("consent"), c.stored);
@@ -261,11 +288,11 @@ TEST_P(AdsManagerConsentAnswerTest, OnlyAConsentWithAnAccountIsStoredAndActedOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AdsManagerConsentAnswerTest,
-    ::testing::Values(ConsentAnswerCase{"Accepted", Account::GooglePlay, true, true, false},
-                      ConsentAnswerCase{"Declined", Account::GooglePlay, false, false, false},
-                      ConsentAnswerCase{"AcceptedWithoutAccount", Account::None, true, false, true},
-                      ConsentAnswerCase{"DeclinedWithoutAccount", Account::None, false, false,
-                                        false}),
+    ::testing::Values(
+        ConsentAnswerCase{{"Accepted"}, Account::GooglePlay, true, true, false},
+        ConsentAnswerCase{{"Declined"}, Account::GooglePlay, false, false, false},
+        ConsentAnswerCase{{"AcceptedWithoutAccount"}, Account::None, true, false, true},
+        ConsentAnswerCase{{"DeclinedWithoutAccount"}, Account::None, false, false, false}),
     CaseName{});
 
 // ---- Splash switch ----
@@ -364,9 +391,9 @@ class AdsManagerConnectivityTest : public AdsManagerTest,
 TEST_P(AdsManagerConnectivityTest,
        TheCheckShowsThePanelASecondLaterOnlyWhenOfflineWithTheSwitchOn) {
     const ConnectivityCase& c = GetParam();
-    AdsManager& m = MakeManager([&c](AdsManager& m) {
-        m.internetConnectivityState = c.state;
-        m.internetConnectivityPanelPrefab = engine::PrefabRef("Ads/InternetConnectivityPanel");
+    AdsManager& m = MakeManager([&c](AdsManager& config) {
+        config.internetConnectivityState = c.state;
+        config.internetConnectivityPanelPrefab = engine::PrefabRef("Ads/InternetConnectivityPanel");
     });
     m.LoadScene();
     ASSERT_TRUE(m.internetConnectivityPanel());
@@ -382,9 +409,10 @@ TEST_P(AdsManagerConnectivityTest,
 }
 
 INSTANTIATE_TEST_SUITE_P(States, AdsManagerConnectivityTest,
-                         ::testing::Values(ConnectivityCase{"OnAndOffline", true, false, true},
-                                           ConnectivityCase{"OnAndOnline", true, true, false},
-                                           ConnectivityCase{"OffAndOffline", false, false, false}),
+                         ::testing::Values(ConnectivityCase{{"OnAndOffline"}, true, false, true},
+                                           ConnectivityCase{{"OnAndOnline"}, true, true, false},
+                                           ConnectivityCase{
+                                               {"OffAndOffline"}, false, false, false}),
                          CaseName{});
 
 // ---- Show and check flows ----
@@ -394,8 +422,9 @@ class AdsManagerFlowTest : public AdsManagerTest {
   protected:
     void SetUp() override {
         AdsManagerTest::SetUp();
-        manager_ = &MakeManager(
-            [](AdsManager& m) { m.noRewardAdPanel = engine::PrefabRef("Ads/NoRewardAdPanel"); });
+        manager_ = &MakeManager([](AdsManager& config) {
+            config.noRewardAdPanel = engine::PrefabRef("Ads/NoRewardAdPanel");
+        });
         a_ = &MakeProvider("A");
         b_ = &MakeProvider("B");
         manager_->AddAdsProvider(*a_);
@@ -439,52 +468,55 @@ INSTANTIATE_TEST_SUITE_P(
     Operations, AdsManagerAccountGuardTest,
     ::testing::Values(
         GuardCase{
-            "ShowBanner", [](AdsManager& m) { return m.ShowBanner(), false; }, true, {}, false},
+            {"ShowBanner"}, [](AdsManager& m) { return m.ShowBanner(), false; }, true, {}, false},
         GuardCase{
-            "HideBanner", [](AdsManager& m) { return m.HideBanner(), false; }, true, {}, false},
-        GuardCase{"ShowHideBanner",
+            {"HideBanner"}, [](AdsManager& m) { return m.HideBanner(), false; }, true, {}, false},
+        GuardCase{{"ShowHideBanner"},
                   [](AdsManager& m) { return m.ShowHideBanner(), false; },
                   true,
                   {},
                   false},
-        GuardCase{"DestroyBanner",
+        GuardCase{{"DestroyBanner"},
                   [](AdsManager& m) { return m.DestroyBanner(), false; },
                   true,
                   {},
                   false},
-        GuardCase{"ShowInterstitial",
+        GuardCase{{"ShowInterstitial"},
                   [](AdsManager& m) { return m.ShowInterstitial(), false; },
                   true,
                   {},
                   false},
-        GuardCase{"ShowStaticInterstitial",
+        GuardCase{{"ShowStaticInterstitial"},
                   [](AdsManager& m) { return m.ShowStaticInterstitial(), false; },
                   true,
                   {},
                   false},
-        GuardCase{
-            "ShowRewardAd", [](AdsManager& m) { return m.ShowRewardAd(), false; }, true, {}, false},
-        GuardCase{"CheckRewardIsAvailable",
+        GuardCase{{"ShowRewardAd"},
+                  [](AdsManager& m) { return m.ShowRewardAd(), false; },
+                  true,
+                  {},
+                  false},
+        GuardCase{{"CheckRewardIsAvailable"},
                   [](AdsManager& m) { return m.CheckRewardIsAvailable(); },
                   true,
                   {},
                   false},
-        GuardCase{"CheckInterstitialIsAvailable",
+        GuardCase{{"CheckInterstitialIsAvailable"},
                   [](AdsManager& m) { return m.CheckInterstitialIsAvailable(); },
                   false,
                   {},
                   false},
-        GuardCase{"CheckStaticInterstitialIsAvailable",
+        GuardCase{{"CheckStaticInterstitialIsAvailable"},
                   [](AdsManager& m) { return m.CheckStaticInterstitialIsAvailable(); },
                   false,
                   {},
                   false},
-        GuardCase{"LoadBannerAdIsNotGuarded",
+        GuardCase{{"LoadBannerAdIsNotGuarded"},
                   [](AdsManager& m) { return m.LoadBannerAd(nullptr), false; },
                   false,
                   {"A.LoadBannerAD"},
                   false},
-        GuardCase{"CheckBannerIsAvailableIsNotGuarded",
+        GuardCase{{"CheckBannerIsAvailableIsNotGuarded"},
                   [](AdsManager& m) { return m.CheckBannerIsAvailable(nullptr); },
                   false,
                   {"A.CheckBannerIsAvailable"},
@@ -533,26 +565,32 @@ TEST_P(AdsManagerFirstAvailableTest, WithNothingReadyTheCheckIsFalse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, AdsManagerFirstAvailableTest,
-    ::testing::Values(
-        FormatCase{"Interstitial", [](FakeAdsProvider& p) { p.interstitialReady = true; },
-                   [](AdsManager& m, const Recorder& r) {
-                       m.ShowInterstitial(r.onComplete(), r.onSkipped(), r.onFailed());
-                   },
-                   [](AdsManager& m) { return m.CheckInterstitialIsAvailable(); },
-                   "CheckInterstitialIsAvailable", "ShowInterstitialAd"},
-        FormatCase{"StaticInterstitial",
-                   [](FakeAdsProvider& p) { p.staticInterstitialReady = true; },
-                   [](AdsManager& m, const Recorder& r) {
-                       m.ShowStaticInterstitial(r.onComplete(), r.onSkipped(), r.onFailed());
-                   },
-                   [](AdsManager& m) { return m.CheckStaticInterstitialIsAvailable(); },
-                   "CheckStaticInterstitialIsAvailable", "ShowStaticInterstitialAd"},
-        FormatCase{"Rewarded", [](FakeAdsProvider& p) { p.rewardReady = true; },
-                   [](AdsManager& m, const Recorder& r) {
-                       m.ShowRewardAd(r.onComplete(), r.onSkipped(), r.onFailed());
-                   },
-                   [](AdsManager& m) { return m.CheckRewardIsAvailable(); },
-                   "CheckRewardIsAvailable", "ShowRewardedAd"}),
+    ::testing::Values(FormatCase{{"Interstitial"},
+                                 [](FakeAdsProvider& p) { p.interstitialReady = true; },
+                                 [](AdsManager& m, const Recorder& r) {
+                                     m.ShowInterstitial(r.onComplete(), r.onSkipped(),
+                                                        r.onFailed());
+                                 },
+                                 [](AdsManager& m) { return m.CheckInterstitialIsAvailable(); },
+                                 "CheckInterstitialIsAvailable",
+                                 "ShowInterstitialAd"},
+                      FormatCase{
+                          {"StaticInterstitial"},
+                          [](FakeAdsProvider& p) { p.staticInterstitialReady = true; },
+                          [](AdsManager& m, const Recorder& r) {
+                              m.ShowStaticInterstitial(r.onComplete(), r.onSkipped(), r.onFailed());
+                          },
+                          [](AdsManager& m) { return m.CheckStaticInterstitialIsAvailable(); },
+                          "CheckStaticInterstitialIsAvailable",
+                          "ShowStaticInterstitialAd"},
+                      FormatCase{{"Rewarded"},
+                                 [](FakeAdsProvider& p) { p.rewardReady = true; },
+                                 [](AdsManager& m, const Recorder& r) {
+                                     m.ShowRewardAd(r.onComplete(), r.onSkipped(), r.onFailed());
+                                 },
+                                 [](AdsManager& m) { return m.CheckRewardIsAvailable(); },
+                                 "CheckRewardIsAvailable",
+                                 "ShowRewardedAd"}),
     CaseName{});
 
 TEST_F(AdsManagerFlowTest,
@@ -579,8 +617,9 @@ TEST_F(AdsManagerFlowTest, AnInterstitialRequestWithNothingReadyDoesNothingAtAll
 }
 
 TEST_F(AdsManagerTest, BeforeAdvertisingStartsEveryCheckIsFalseAndARewardedRequestShowsThePanel) {
-    AdsManager& m = MakeManager(
-        [](AdsManager& m) { m.noRewardAdPanel = engine::PrefabRef("Ads/NoRewardAdPanel"); });
+    AdsManager& m = MakeManager([](AdsManager& config) {
+        config.noRewardAdPanel = engine::PrefabRef("Ads/NoRewardAdPanel");
+    });
     EXPECT_FALSE(m.CheckInterstitialIsAvailable());
     EXPECT_FALSE(m.CheckStaticInterstitialIsAvailable());
     EXPECT_FALSE(m.CheckRewardIsAvailable());
@@ -613,8 +652,8 @@ TEST_P(AdsManagerBannerBroadcastTest, ShowBannerReachesEveryProviderThenTheRecta
 }
 
 INSTANTIATE_TEST_SUITE_P(Widgets, AdsManagerBannerBroadcastTest,
-                         ::testing::Values(RectWidgetCase{"WithRectWidget", true},
-                                           RectWidgetCase{"WithoutRectWidget", false}),
+                         ::testing::Values(RectWidgetCase{{"WithRectWidget"}, true},
+                                           RectWidgetCase{{"WithoutRectWidget"}, false}),
                          CaseName{});
 
 TEST_F(AdsManagerFlowTest, HideShowAgainAndDestroyAreBroadcast) {
@@ -644,11 +683,11 @@ TEST_P(AdsManagerLoadBannerTest, TheNamedProviderIsLeftOutAndTheOthersLoadOnlyWh
 
 INSTANTIATE_TEST_SUITE_P(
     States, AdsManagerLoadBannerTest,
-    ::testing::Values(LoadBannerCase{"Automatic",
+    ::testing::Values(LoadBannerCase{{"Automatic"},
                                      AdsManager::BannerInitState::AutoInitialize,
                                      {"B.LoadBannerAD"}},
-                      LoadBannerCase{"Manual", AdsManager::BannerInitState::ManualInitialize, {}},
-                      LoadBannerCase{"Disabled", AdsManager::BannerInitState::Disable, {}}),
+                      LoadBannerCase{{"Manual"}, AdsManager::BannerInitState::ManualInitialize, {}},
+                      LoadBannerCase{{"Disabled"}, AdsManager::BannerInitState::Disable, {}}),
     CaseName{});
 
 struct BannerAvailableCase : NamedCase {
@@ -673,10 +712,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AdsManagerBannerAvailableTest,
     ::testing::Values(
         BannerAvailableCase{
-            "OnlyTheLeftOutOneLoaded", true, false, true, false, {"B.CheckBannerIsAvailable"}},
-        BannerAvailableCase{"AnotherLoaded", false, true, true, true, {"B.CheckBannerIsAvailable"}},
-        BannerAvailableCase{"NoneLeftOut", true, true, false, true, {"A.CheckBannerIsAvailable"}},
-        BannerAvailableCase{"NoneLoaded",
+            {"OnlyTheLeftOutOneLoaded"}, true, false, true, false, {"B.CheckBannerIsAvailable"}},
+        BannerAvailableCase{
+            {"AnotherLoaded"}, false, true, true, true, {"B.CheckBannerIsAvailable"}},
+        BannerAvailableCase{{"NoneLeftOut"}, true, true, false, true, {"A.CheckBannerIsAvailable"}},
+        BannerAvailableCase{{"NoneLoaded"},
                             false,
                             false,
                             false,
@@ -705,16 +745,18 @@ TEST_P(AdsManagerBannerEdgeTest, MovingTheBannerDestroysItThenShowsItAtTheNewEdg
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, AdsManagerBannerEdgeTest,
-                         ::testing::Values(BannerEdgeCase{"Top", &AdsManager::ShowBannerAtTop,
+                         ::testing::Values(BannerEdgeCase{{"Top"},
+                                                          &AdsManager::ShowBannerAtTop,
                                                           AdsManager::BannerPlacement::Top},
-                                           BannerEdgeCase{"Bottom", &AdsManager::ShowBannerAtBottom,
+                                           BannerEdgeCase{{"Bottom"},
+                                                          &AdsManager::ShowBannerAtBottom,
                                                           AdsManager::BannerPlacement::Bottom}),
                          CaseName{});
 
 TEST_F(AdsManagerTest, TheRectangleBannerFollowsTheManagerButHidesOnlyWhileItsObjectIsActive) {
-    AdsManager& m = MakeManager([](AdsManager& m) {
-        m.admobAdPlacement = AdsManager::AdmobAdPlacements::AllPlacements;
-        m.admobRectBannerID = "rect-0";
+    AdsManager& m = MakeManager([](AdsManager& config) {
+        config.admobAdPlacement = AdsManager::AdmobAdPlacements::AllPlacements;
+        config.admobRectBannerID = "rect-0";
     });
     auto* provider = m.gameObject().AddComponent<AdMobAdsProvider>();
     provider->Initialize();

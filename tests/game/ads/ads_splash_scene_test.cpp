@@ -24,17 +24,6 @@ constexpr const char* kNextScene = "Next Scene Loaded...";
 // The shipped splash scene, run headless as the app starts it, with every module in it.
 class AdsSplashSceneTest : public AdsManagerTest {
   protected:
-    void SetUp() override {
-        AdsManagerTest::SetUp();
-        AnalyticsManager::ResetStatics();
-    }
-    void TearDown() override {
-        AdsManagerTest::TearDown();
-        platform::AnalyticsClient::ResetDefaultInstance();
-        platform::RemoteConfigClient::ResetDefaultInstance();
-        AnalyticsManager::ResetStatics();
-    }
-
     void StartApp() { ASSERT_TRUE(world().LoadSceneNow("Splash")); }
 
     // Frames until `done` holds; false after `limit` seconds.

@@ -16,7 +16,7 @@
 #include "engine/world.h"
 #include "game/ads/ads_manager.h"
 #include "platform/ad_network.h"
-#include "support/fresh_device.h"
+#include "support/fresh_run.h"
 #include "support/log_lines.h"
 #include "support/log_times.h"
 #include "support/temp_folder.h"
@@ -73,9 +73,6 @@ class AdsWorldTest : public ::testing::Test {
     static constexpr double kLatency = 0.25;
 
     void SetUp() override {
-        ::test::StartFreshDevice(folder_.path());
-        engine::MainThread::Clear();
-        network().Reset();
         platform::FillRule rule;
         rule.fillRate = 1.0;
         rule.latencyMin = rule.latencyMax = kLatency;
@@ -83,13 +80,7 @@ class AdsWorldTest : public ::testing::Test {
         world_ = std::make_unique<engine::World>();
     }
 
-    void TearDown() override {
-        world_.reset();
-        AdsManager::Instance.reset();
-        engine::MainThread::Clear();
-        network().Reset();
-        engine::App::Get().Reset();
-    }
+    void TearDown() override { world_.reset(); }
 
     static platform::AdNetwork& network() { return platform::AdNetwork::Get(); }
     engine::World& world() { return *world_; }
@@ -175,6 +166,7 @@ class AdsWorldTest : public ::testing::Test {
     void Stamp() { logTimes_.Stamp(world_->time()); }
 
     ::test::TempFolder folder_;
+    ::test::FreshRun run_{folder_.path()};
     std::unique_ptr<engine::World> world_;
     ::test::LogTimes logTimes_;
 };

@@ -56,10 +56,10 @@ TEST_P(ConsentSliderTest, TheSliderSetsTheLabelTheAgeAndTheButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ConsentSliderTest,
-    ::testing::Values(SliderCase{"Zero", 0.f, "0 Year(s) old", 0, false},
-                      SliderCase{"Eighteen", 18.f, "18 Year(s) old", 18, true},
-                      SliderCase{"NonWhole", 17.9f, "17.9 Year(s) old", 17, true},
-                      SliderCase{"BelowOne", 0.5f, "0.5 Year(s) old", 0, true}),
+    ::testing::Values(SliderCase{{"Zero"}, 0.f, "0 Year(s) old", 0, false},
+                      SliderCase{{"Eighteen"}, 18.f, "18 Year(s) old", 18, true},
+                      SliderCase{{"NonWhole"}, 17.9f, "17.9 Year(s) old", 17, true},
+                      SliderCase{{"BelowOne"}, 0.5f, "0.5 Year(s) old", 0, true}),
     CaseName{});
 
 // A value no slider gives, from wiring or the script driver: the dialogue keeps the last age.
@@ -86,26 +86,26 @@ TEST_P(ConsentSliderNoAgeTest, IsIgnoredWithAWarning) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ConsentSliderNoAgeTest,
-    ::testing::Values(NoAgeCase{"NaN", std::numeric_limits<float>::quiet_NaN()},
-                      NoAgeCase{"NaNAsText", std::string("nan")},
-                      NoAgeCase{"Infinity", std::numeric_limits<float>::infinity()},
-                      NoAgeCase{"MinusInfinity", -std::numeric_limits<float>::infinity()},
-                      NoAgeCase{"Huge", 1e20f}, NoAgeCase{"HugeBelowZero", -1e20f},
-                      NoAgeCase{"PastInt", 2147483648.f}),
+    ::testing::Values(NoAgeCase{{"NaN"}, std::numeric_limits<float>::quiet_NaN()},
+                      NoAgeCase{{"NaNAsText"}, std::string("nan")},
+                      NoAgeCase{{"Infinity"}, std::numeric_limits<float>::infinity()},
+                      NoAgeCase{{"MinusInfinity"}, -std::numeric_limits<float>::infinity()},
+                      NoAgeCase{{"Huge"}, 1e20f}, NoAgeCase{{"HugeBelowZero"}, -1e20f},
+                      NoAgeCase{{"PastInt"}, 2147483648.f}),
     CaseName{});
 
 class ConsentDialogueTest : public AdsManagerTest {
   protected:
     // The manager asks for consent; the first loaded notification brings the shipped dialogue.
     AdsManager& ShowDialogue(AdsManager::Account account = AdsManager::Account::GooglePlay) {
-        AdsManager& m = MakeManager([account](AdsManager& m) {
-            m.accountName = account;
-            m.userConsent = AdsManager::UserConsent::ShowConsent;
-            m.consentDialogue = engine::PrefabRef("Ads/ConsentDialogue");
-            m.privacyPolicyLink = kPrivacy;
-            m.termOfUseLink = kTerms;
+        AdsManager& m = MakeManager([account](AdsManager& config) {
+            config.accountName = account;
+            config.userConsent = AdsManager::UserConsent::ShowConsent;
+            config.consentDialogue = engine::PrefabRef("Ads/ConsentDialogue");
+            config.privacyPolicyLink = kPrivacy;
+            config.termOfUseLink = kTerms;
         });
-        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Raise(nullptr);
+        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent->Raise(nullptr);
         Step(kFrame);
         return m;
     }
@@ -263,13 +263,13 @@ TEST_P(ConnectivityPanelTest, ThePanelHidesItselfOnceItIsNotNeeded) {
     EXPECT_FALSE(panel->activeSelf()) << "the network is back";
 }
 
-INSTANTIATE_TEST_SUITE_P(States, ConnectivityPanelTest,
-                         ::testing::Values(PanelCase{"SwitchOffAndOffline", true, false, false,
-                                                     false},
-                                           PanelCase{"SwitchOnAndOnline", true, true, true, false},
-                                           PanelCase{"SwitchOnAndOffline", true, true, false, true},
-                                           PanelCase{"NoManager", false, true, false, false}),
-                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    States, ConnectivityPanelTest,
+    ::testing::Values(PanelCase{{"SwitchOffAndOffline"}, true, false, false, false},
+                      PanelCase{{"SwitchOnAndOnline"}, true, true, true, false},
+                      PanelCase{{"SwitchOnAndOffline"}, true, true, false, true},
+                      PanelCase{{"NoManager"}, false, true, false, false}),
+    CaseName{});
 
 // ---- Update button and widgets without a manager ----
 

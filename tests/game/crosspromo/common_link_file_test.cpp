@@ -80,6 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedFile{"BytesAfterTheEnd", kGood + "x"},
         DamagedFile{"TwoStrings",
                     kGood.substr(0, kGood.size() - 1) + Bytes({6, 2, 0, 0, 0, 0, 11})}),
-    [](const ::testing::TestParamInfo<DamagedFile>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<DamagedFile>& caseInfo) { return caseInfo.param.name; });
 
 }  // namespace

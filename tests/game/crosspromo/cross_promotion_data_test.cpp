@@ -80,6 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadDocument{"NestedTooDeeply",
                     R"({"x": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
                     "nested too deeply"}),
-    [](const ::testing::TestParamInfo<BadDocument>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BadDocument>& caseInfo) { return caseInfo.param.name; });
 
 }  // namespace

@@ -324,9 +324,10 @@ TEST_P(CrossPromotionBannerRefreshTest, AnotherNetworksBannerArrivingHidesTheBan
 
 INSTANTIATE_TEST_SUITE_P(RefreshPeriods, CrossPromotionBannerRefreshTest,
                          ::testing::Values(10, 0, -5),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param < 0 ? "Negative" + std::to_string(-info.param)
-                                                   : "Seconds" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int>& caseInfo) {
+                             return caseInfo.param < 0
+                                        ? "Negative" + std::to_string(-caseInfo.param)
+                                        : "Seconds" + std::to_string(caseInfo.param);
                          });
 
 // ---- The provider on the ad manager ----

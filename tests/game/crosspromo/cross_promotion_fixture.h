@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -26,7 +27,7 @@
 #include "game/crosspromo/cross_promotion_manager.h"
 #include "platform/package_query.h"
 #include "support/files.h"
-#include "support/fresh_device.h"
+#include "support/fresh_run.h"
 #include "support/local_http_server.h"
 #include "support/log_lines.h"
 #include "support/log_times.h"
@@ -145,28 +146,17 @@ class CrossPromotionTest : public ::testing::Test {
     static constexpr const char* kAccount = "MakerStudio";
 
     void SetUp() override { StartRun(); }
-    void TearDown() override {
-        EndRun();
-        engine::Http::Shutdown();
-        engine::App::Get().Reset();
-    }
+    void TearDown() override { EndRun(); }
 
     void StartRun() {
-        test::StartFreshDevice(data_.path());
+        run_.emplace(data_.path());
         engine::App::Get().setApplicationIdentifier(kAppId);
-        engine::MainThread::Clear();
-        platform::PackageQuery::ResetDefaultInstance();
-        CrossPromotionManager::SetLaunchSettings("", "");
         world_ = std::make_unique<engine::World>();
         logTimes_.Clear();
-        engine::Log::ClearCaptured();
     }
     void EndRun() {
         world_.reset();
-        AdsManager::Instance.reset();
-        CrossPromotionManager::Instance.reset();
-        platform::PackageQuery::ResetDefaultInstance();
-        engine::MainThread::Clear();
+        run_.reset();
     }
     void Restart() {
         EndRun();
@@ -249,6 +239,7 @@ class CrossPromotionTest : public ::testing::Test {
     }
     void Stamp() { logTimes_.Stamp(world_->time()); }
 
+    std::optional<test::FreshRun> run_;
     std::unique_ptr<engine::World> world_;
     test::LogTimes logTimes_;
 };

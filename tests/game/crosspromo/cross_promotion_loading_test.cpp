@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrientationCase{"PortraitUpsideDown", engine::ScreenOrientation::PortraitUpsideDown, false},
         OrientationCase{"LandscapeLeft", engine::ScreenOrientation::LandscapeLeft, false},
         OrientationCase{"LandscapeRight", engine::ScreenOrientation::LandscapeRight, false}),
-    [](const ::testing::TestParamInfo<OrientationCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<OrientationCase>& caseInfo) { return caseInfo.param.name; });
 
 // ---- Starting ----
 
@@ -149,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, CrossPromotionIdleTest,
                          ::testing::Values(IdleCase{"NoDataAddress", false, true},
                                            IdleCase{"NoAccountFolder", true, false},
                                            IdleCase{"Neither", false, false}),
-                         [](const ::testing::TestParamInfo<IdleCase>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<IdleCase>& caseInfo) {
+                             return caseInfo.param.name;
                          });
 
 TEST_F(CrossPromotionLoadingTest, LaunchSettingsStartAManagerWhoseSceneLeftThemEmpty) {
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        return game::CommonLinkFile::Encode(
                                            R"({"interstitialGamesList": 5})");
                                    }}),
-    [](const ::testing::TestParamInfo<DamagedCache>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<DamagedCache>& caseInfo) { return caseInfo.param.name; });
 
 // ---- The data fetch ----
 
@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPicture{"NotAPicture",
                                  [] { return std::string("<html><body>Moved</body></html>"); },
                                  "not a PNG or JPEG"}),
-    [](const ::testing::TestParamInfo<BadPicture>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BadPicture>& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(CrossPromotionLoadingTest, AFailedDownloadIsRetriedAfterAGrowingDelay) {
     ServeThreeApps();
@@ -427,8 +427,8 @@ TEST_P(CrossPromotionLongListTest, TakesASliceOfEachFrameUntilThrough) {
 INSTANTIATE_TEST_SUITE_P(Walks, CrossPromotionLongListTest,
                          ::testing::Values(LongListCase{"FromTheCache", false},
                                            LongListCase{"FromTheServer", true}),
-                         [](const ::testing::TestParamInfo<LongListCase>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<LongListCase>& caseInfo) {
+                             return caseInfo.param.name;
                          });
 
 }  // namespace

@@ -20,31 +20,16 @@ class CrossPromotionSceneTest : public CrossPromotionTest {
         server_.ServeData(server_.DataFile(kApps, kApps));
         server_.ServePictures(kApps);
     }
-    void TearDown() override {
-        CloseModules();
-        CrossPromotionTest::TearDown();
-    }
-
     CrossPromotionManager& LoadSplash() {
         engine::Prefs::Open(data_.path());
-        game::AnalyticsManager::ResetStatics();
         EXPECT_TRUE(world().LoadSceneNow("Splash"));
         CrossPromotionManager* manager = CrossPromotionManager::Instance.get();
         EXPECT_NE(manager, nullptr);
         return *manager;
     }
     void NextRun() {
-        CloseModules();
         Restart();
         CrossPromotionManager::SetLaunchSettings(server_.DataUrl(), kAccount);
-    }
-
-  private:
-    void CloseModules() {
-        platform::AnalyticsClient::ResetDefaultInstance();
-        platform::RemoteConfigClient::ResetDefaultInstance();
-        game::AnalyticsManager::ResetStatics();
-        engine::Prefs::Close();
     }
 };
 

@@ -14,7 +14,7 @@
 #include "engine/world.h"
 #include "platform/haptics.h"
 #include "platform/headless_haptics_backend.h"
-#include "support/fresh_device.h"
+#include "support/fresh_run.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -25,15 +25,6 @@ using platform::HapticPreset;
 
 class GameSfxControllerTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        test::StartFreshDeviceWithPrefs(data_.path());
-        platform::Haptics::SetBackend(nullptr);
-    }
-    void TearDown() override {
-        engine::Prefs::Close();
-        engine::App::Get().Reset();
-    }
-
     // The controller as the splash scene has it, after its first frame.
     GameSfxController* Start() {
         GameSfxController* sfx = Create();
@@ -59,6 +50,7 @@ class GameSfxControllerTest : public ::testing::Test {
     }
 
     test::TempFolder data_;
+    test::FreshRun run_{data_.path(), test::FreshRunOptions().OpenPrefs()};
     engine::World world_;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/random.h"
 #include "engine/wired_event.h"
 #include "engine/world.h"
+#include "support/fresh_run.h"
 
 namespace {
 
@@ -19,13 +20,12 @@ using game::CameraShake;
 class CameraShakeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::Random::Default().Seed(3);
         object_ = engine::GameObject::Create("Camera");
         object_->transform().setLocalPosition(start_);
         shake_ = object_->AddComponent<CameraShake>();
     }
 
+    test::FreshRun run_{{}, test::FreshRunOptions().Seed(3)};
     engine::World world_;
     const glm::vec3 start_{1.f, 2.f, 3.f};
     engine::GameObject* object_ = nullptr;

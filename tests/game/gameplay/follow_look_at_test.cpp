@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Roads, FollowLookAtHeadingTest,
                          ::testing::Values(HeadingCase{"AlongZ", StraightRoad(400.f)},
                                            HeadingCase{"AlongX", "[[0, 0, 0], [400, 0, 0]]"},
                                            HeadingCase{"Backwards", "[[0, 0, 0], [0, 0, -400]]"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(FollowLookAtTest, ACarSwapMovesTheCameraInTheSameFrame) {
     WriteTemplate("Cars/Car1", CarJson("Car1"));

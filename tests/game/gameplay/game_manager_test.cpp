@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EventCase{"Tenth", 9, 9, "Level_10_Fail", "Level_10_Win"},
                       // The eleventh level shown plays template 2.
                       EventCase{"EleventhShown", 2, 10, "Level_3_Fail", "Level_3_Win"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(GameManagerTest, StartsResumedAndASecondOneRemovesItself) {
     MakeScene();

@@ -4,6 +4,7 @@
 
 #include "engine/app.h"
 #include "engine/prefs.h"
+#include "support/fresh_run.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -12,10 +13,8 @@ using game::GlobalValues;
 
 class GlobalValuesTest : public ::testing::Test {
   protected:
-    void SetUp() override { engine::Prefs::Open(data_.path()); }
-    void TearDown() override { engine::Prefs::Close(); }
-
     test::TempFolder data_;
+    test::FreshRun run_{data_.path(), test::FreshRunOptions().OpenPrefs()};
 };
 
 TEST_F(GlobalValuesTest, AFreshInstallationStartsAtLevelZeroWithCarZeroAndFiftyCash) {

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Stored, LevelManagerWrapTest,
                                            WrapCase{"NineStaysNine", 9, 9},
                                            WrapCase{"TenWrapsToTwo", 10, 2},
                                            WrapCase{"FarBeyondWrapsToTwo", 57, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 engine::GameObject& LaneOf(LevelManager& loader, const char* name) {
     return loader.instantiatedLevel->transform().Find(std::string("Traffic/") + name)->gameObject();
@@ -76,7 +76,8 @@ TEST_F(LevelManagerTest, TwoLanesHoldSixCarsAfterFiveSecondsAtTheirOffsets) {
             auto* animator = car->GetComponent<engine::SplineAnimator>();
             EXPECT_EQ(animator->container(),
                       LaneOf(*loader_, lane).GetComponent<engine::SplineContainer>());
-            EXPECT_NEAR(animator->normalizedTime(), j * 0.05f + oneFrame, 1e-4f) << seen;
+            EXPECT_NEAR(animator->normalizedTime(), static_cast<float>(j) * 0.05f + oneFrame, 1e-4f)
+                << seen;
             EXPECT_NEAR(animator->duration(), 10.f, 1e-3f);
             EXPECT_EQ(animator->loopMode(), engine::SplineAnimator::LoopMode::Loop);
             EXPECT_TRUE(animator->IsPlaying());
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Stored LevelNum -1 is not a level; level 0 is played"},
                       DamagedSave{"CarWithoutTemplate", 0, 9, "Car not found: 9; car 0 is driven"},
                       DamagedSave{"NegativeCar", 0, -3, "Car not found: -3; car 0 is driven"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(LevelManagerTest, AMissingCarTemplateIsLoggedAndPlacesNoCar) {
     StartLevel();

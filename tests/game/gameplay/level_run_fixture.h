@@ -25,7 +25,7 @@
 #include "game/gameplay/sound_manager.h"
 #include "game/screens/ui_manager.h"
 #include "game/services/analytics_manager.h"
-#include "support/fresh_game.h"
+#include "support/fresh_run.h"
 #include "support/log_lines.h"
 #include "support/silent_sound.h"
 #include "support/temp_folder.h"
@@ -57,7 +57,8 @@ inline std::string ZigzagRoad(int segments) {
     for (int i = 0; i <= segments; ++i) {
         const float x = i % 2 == 0 ? 0.f : 1.f;
         if (i) knots += ", ";
-        knots += "{\"position\": [" + std::to_string(x) + ", 0, " + std::to_string(0.5f * i) +
+        knots += "{\"position\": [" + std::to_string(x) + ", 0, " +
+                 std::to_string(0.5f * static_cast<float>(i)) +
                  "], \"tangentIn\": [0, 0, 0], \"tangentOut\": [0, 0, 0]}";
     }
     return knots + "]";
@@ -138,17 +139,13 @@ inline const char* kTrafficJson = R"({"name": "Van",
 class LevelRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        test::StartFreshGame(data_.path(), 7);
         engine::App::Get().setAssetsFolder(assets_.path());
         game::AnalyticsManager::FirebaseInitialized = true;
         world_ = std::make_unique<engine::World>();
         WriteTemplate("Cars/Car0", CarJson("Car0"));
         WriteTemplate("Traffic/Van", kTrafficJson);
     }
-    void TearDown() override {
-        world_.reset();
-        test::EndFreshGame();
-    }
+    void TearDown() override { world_.reset(); }
 
     void WriteTemplate(const std::string& path, const std::string& json) {
         const auto file = assets_.path() / "Resources" / (path + ".json");
@@ -237,6 +234,7 @@ class LevelRunTest : public ::testing::Test {
 
     test::TempFolder data_;
     test::TempFolder assets_;
+    test::FreshRun run_{data_.path(), test::FreshRunOptions().OpenPrefs().Seed(7)};
     std::unique_ptr<engine::World> world_;
     GameManager* game_ = nullptr;
     LevelManager* loader_ = nullptr;

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Roads, LevelRampTest,
                                            // 1 / 0.7 = 1.43 s.
                                            RampCase{"SharpTurnsInAboutOnePointFourThreeSeconds",
                                                     ZigzagRoad(100), 85, 86}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(LevelRunTest, DrivingAdvancesFortyUnitsPerSecondAtFullSpeed) {
     Level* level = StartLevel();  // 400 units
@@ -161,7 +161,8 @@ TEST_P(LevelBrakeSoundTest, PlaysOnlyFromNinetyFivePercent) {
     Frames(1, dt);
     level->StartMoving();
     Frames(GetParam().heldFrames - 1, dt);
-    EXPECT_FLOAT_EQ(level->currentSpeedMultiplier, std::min(1.f, GetParam().heldFrames / 64.f));
+    EXPECT_FLOAT_EQ(level->currentSpeedMultiplier,
+                    std::min(1.f, static_cast<float>(GetParam().heldFrames) / 64.f));
     TakeSounds();
     level->StopMoving();
     EXPECT_EQ(Count(TakeSounds(), "Brake"), GetParam().brakeSound ? 1 : 0);
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, LevelBrakeSoundTest,
                          ::testing::Values(BrakeSoundCase{"Below", 60, false},      // 0.9375
                                            BrakeSoundCase{"JustAbove", 61, true},   // 0.953
                                            BrakeSoundCase{"FullSpeed", 80, true}),  // 1
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(LevelRunTest, ReleaseBrakeKeepsTheSpeedValueThenStopsAfterTheRampTime) {
     Level* level = StartLevel({}, 1.f);
@@ -330,7 +331,7 @@ TEST_P(LevelReviveTest, PutsTheCarTwoPercentBeforeTheCrash) {
 INSTANTIATE_TEST_SUITE_P(Positions, LevelReviveTest,
                          ::testing::Values(ReviveCase{"MidRoad", 0.5f, 0.48f},
                                            ReviveCase{"WithinTheFirstTwoPercent", 0.015f, 0.f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(LevelRunTest, CrashStopDoesNotMoveTheCarOnAndLeavesTheGameState) {
     Level* level = StartLevel();

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Distances, PassengerWalkTest,
                          ::testing::Values(WalkCase{"EightUnits", 8.f, 1.0},
                                            WalkCase{"TwentyUnits", 20.f, 2.5},
                                            WalkCase{"AlreadyThere", 0.04f, 0.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(PassengerTest, AStartWithinReachVanishesWithoutMoving) {
     engine::GameObject* marker = Marker("Marker", {0.f, 1.5f, 0.f});

@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SideCase{"FrontRightTieGoesFront", {1, 0, 1}, "Front Side"},
                       SideCase{"BackRightTieGoesBack", {1, 0, -1}, "Back Side"},
                       SideCase{"BackLeftTieGoesBack", {-1, 0, -1}, "Back Side"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 struct ContactCase {
     const char* name;
@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContactCase{"Behind", 90.f, {0, 0, -1.8f}, {2, 1, 2}, "Back Side"},
         ContactCase{"ToTheLeft", 0.f, {-1.8f, 0, 0}, {2, 1, 2}, "Left Side"},
         ContactCase{"CarInsideTheBox", 0.f, {0.5f, 0, -0.5f}, {10, 10, 10}, "Front Side"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(PlayerTest, OtherTagsAreIgnored) {
     Player* player = MakeCar(0.f);
@@ -377,8 +377,8 @@ INSTANTIATE_TEST_SUITE_P(Sides, PlayerRecoilTest,
                                            RecoilCase{"Back Side", {0, 1}},
                                            RecoilCase{"Right Side", {-1, 0}},
                                            RecoilCase{"Left Side", {1, 0}}),
-                         [](const auto& info) {
-                             std::string name = info.param.side;
+                         [](const auto& caseInfo) {
+                             std::string name = caseInfo.param.side;
                              name.erase(name.find(' '), 1);
                              return name;
                          });

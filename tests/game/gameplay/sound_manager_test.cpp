@@ -29,7 +29,6 @@ class SoundManagerClickTest : public LevelRunTest,
                               public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(SoundManagerClickTest, PlaysTheClickThenARigidTickAsTheVibrationSwitchAllows) {
-    platform::Haptics::SetBackend(nullptr);
     engine::Prefs::SetInt("Vibration", GetParam().storedVibration);
     if (GetParam().feedback)
         engine::GameObject::Create("Feedback")->AddComponent<GameSfxController>();
@@ -47,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, SoundManagerClickTest,
                          ::testing::Values(ClickCase{"VibrationOn", true, 0, true},
                                            ClickCase{"VibrationOff", true, 1, false},
                                            ClickCase{"NoFeedbackModule", false, 0, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(LevelRunTest, OutcomeSoundOperationsPlayTheirSources) {
     MakeScene();

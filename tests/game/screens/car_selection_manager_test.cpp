@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
             3},
         // A chosen car that the screen does not have opens it on the first car.
         FirstShowCase{"UnknownChosenCar", {{"CarNum", 40}}, {0}, 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.label); });
 
 struct BuyCase {
     const char* label;
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Cash, CarSelectionBuyTest,
                          ::testing::Values(BuyCase{"EqualToThePriceIsRefused", 50, 50, false, 50},
                                            BuyCase{"OneMoreBuysAndLeavesOne", 51, 50, true, 1},
                                            BuyCase{"LessIsRefused", 10, 50, false, 10}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.label); });
 
 TEST_F(CarSelectionManagerTest, ChoosingThenClosingKeepsTheChosenCar) {
     engine::Prefs::SetInt("CarUnlocked_3", 1);
@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Videos, CarSelectionFreeCashTest,
                          ::testing::Values(FreeCashCase{"Completed", VideoEnd::Completed, 150},
                                            FreeCashCase{"NotCompleted", VideoEnd::Failed, 50},
                                            FreeCashCase{"NoneReady", VideoEnd::NotReady, 50}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.label); });
 
 TEST_F(CarSelectionManagerTest, FreeCashEarnedAfterTheScreenWentAwayIsKept) {
     ScriptedAdsProvider* ads = StartAds();

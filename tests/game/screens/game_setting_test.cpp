@@ -171,9 +171,9 @@ const ToggleCase ToggleCases[] = {
 INSTANTIATE_TEST_SUITE_P(Switches, GameSettingToggleTest,
                          ::testing::Combine(::testing::ValuesIn(ToggleCases),
                                             ::testing::Values(0, 1, 2)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).label) +
-                                    Switches[std::get<1>(info.param)].name;
+                         [](const auto& caseInfo) {
+                             return std::string(std::get<0>(caseInfo.param).label) +
+                                    Switches[std::get<1>(caseInfo.param)].name;
                          });
 
 TEST_F(GameSettingTest, TwoTapsComeBackWhereTheyStarted) {
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "https://www.quenvale.com/privacy-policy"},
                       AccountCase{"Custom", GameSetting::MoreGameAccount::Custom, "Our+Own+Studio",
                                   "https://studio.example/privacy?lang=en"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.label); });
 
 TEST_F(GameSettingTest, ValuesOutsideTheEnumerationsLeaveStaleSwitchesOrLinks) {
     sfx_ = StartFeedback();

@@ -20,7 +20,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/world.h"
 #include "game/feedback/game_sfx_controller.h"
-#include "support/fresh_device.h"
+#include "support/fresh_run.h"
 #include "support/temp_folder.h"
 
 namespace test {
@@ -31,16 +31,8 @@ class ScreenFixture : public ::testing::Test {
   protected:
     static constexpr double Frame = 1.0 / 60;
 
-    void SetUp() override {
-        test::StartFreshDeviceWithPrefs(data_.path());
-        world_ = std::make_unique<engine::World>();
-    }
-    void TearDown() override {
-        world_.reset();
-        engine::Prefs::Close();
-        engine::MainThread::Clear();
-        engine::App::Get().Reset();
-    }
+    void SetUp() override { world_ = std::make_unique<engine::World>(); }
+    void TearDown() override { world_.reset(); }
 
     // The feedback state after its first frame has applied the stored switches.
     game::GameSfxController* StartFeedback() {
@@ -108,6 +100,7 @@ class ScreenFixture : public ::testing::Test {
     }
 
     TempFolder data_;
+    FreshRun run_{data_.path(), FreshRunOptions().OpenPrefs()};
     std::unique_ptr<engine::World> world_;
     engine::Ref<engine::GameObject> canvas_;
 };

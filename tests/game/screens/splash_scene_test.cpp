@@ -37,7 +37,7 @@ TEST_F(SplashSceneTest, StartsTheModulesAndLogsTheLogin) {
     ASSERT_FALSE(world.buildList().empty());
     EXPECT_EQ(world.buildList()[0], "Splash");
     std::vector<RemoteConfigClient*> loaded;
-    const int listener = RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Add(
+    const int listener = RemoteConfigManager::FirebaseRemoteConfigLoadedEvent->Add(
         [&](RemoteConfigClient* c) { loaded.push_back(c); });
     ASSERT_TRUE(world.LoadSceneNow("Splash"));
     EXPECT_EQ(world.activeScene().buildIndex(), 0);
@@ -68,7 +68,7 @@ TEST_F(SplashSceneTest, StartsTheModulesAndLogsTheLogin) {
     ASSERT_NE(loaded[0], nullptr);
     EXPECT_EQ(loaded[0]->GetValue("banner").LongValue(), 1);
     EXPECT_TRUE(RemoteConfigManager::Instance->listening());
-    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Remove(listener);
+    RemoteConfigManager::FirebaseRemoteConfigLoadedEvent->Remove(listener);
 
     // The progress bar, three seconds into its ten.
     engine::GameObject* canvas = world.FindByName("SplashCanvas");

@@ -31,7 +31,7 @@
 #include "game/gameplay/sound_manager.h"
 #include "game/screens/level_fail_manager.h"
 #include "game/services/analytics_manager.h"
-#include "support/fresh_game.h"
+#include "support/fresh_run.h"
 #include "support/idle_ads_provider.h"
 #include "support/log_lines.h"
 #include "support/temp_folder.h"
@@ -103,7 +103,6 @@ bool Wired(const engine::WiredEvent& event) {
 class GameSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        test::StartFreshGame(data_.path(), 11);
         game::AnalyticsManager::FirebaseInitialized = true;
         world_ = std::make_unique<engine::World>();
         ASSERT_TRUE(world_->LoadBuildList());
@@ -113,10 +112,7 @@ class GameSceneTest : public ::testing::Test {
         provider_ = host->AddComponent<ScriptedAds>();
         ads_->AddAdsProvider(*provider_);
     }
-    void TearDown() override {
-        world_.reset();
-        test::EndFreshGame();
-    }
+    void TearDown() override { world_.reset(); }
 
     // Loads the game scene and runs its first frames.
     void StartScene() {
@@ -162,6 +158,7 @@ class GameSceneTest : public ::testing::Test {
     }
 
     test::TempFolder data_;
+    test::FreshRun run_{data_.path(), test::FreshRunOptions().OpenPrefs().Seed(11)};
     std::unique_ptr<engine::World> world_;
     AdsManager* ads_ = nullptr;
     ScriptedAds* provider_ = nullptr;

@@ -125,7 +125,7 @@ TEST_F(AnalyticsManagerTest, StartUpRaisesTheNotificationThenLogsTheLoginOnce) {
     AnalyticsClient::DefaultInstance().SetDependencyCheckLatency(0.2);
     MakeAnalytics(Env::Development);
     std::vector<std::string> journal;
-    AnalyticsManager::OnFirebaseInitialized.Add([&] {
+    AnalyticsManager::OnFirebaseInitialized->Add([&] {
         journal.push_back(std::string("raised, initialised=") +
                           (AnalyticsManager::FirebaseInitialized ? "true" : "false") +
                           ", sent=" + std::to_string(SentEvents().size()));
@@ -151,7 +151,7 @@ TEST_F(AnalyticsManagerTest, FailedDependencyCheckLeavesTheServiceUninitialised)
     AnalyticsClient::DefaultInstance().SetDependencyCheckResult(Status::UnavailableMissing);
     MakeAnalytics(Env::Release);
     bool raised = false;
-    AnalyticsManager::OnFirebaseInitialized.Add([&] { raised = true; });
+    AnalyticsManager::OnFirebaseInitialized->Add([&] { raised = true; });
     Run(5.0);
     EXPECT_EQ(CountLines("Could not resolve all Firebase dependencies: UnavailableMissing"), 1);
     EXPECT_EQ(engine::Log::ErrorCount(), 1);

@@ -28,16 +28,16 @@ struct Announcements {
     int loadedId, updatedId;
 
     Announcements() {
-        loadedId = RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Add([this](Client* c) {
+        loadedId = RemoteConfigManager::FirebaseRemoteConfigLoadedEvent->Add([this](Client* c) {
             loaded.push_back({c, engine::World::Current().realTime()});
         });
-        updatedId = RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.Add([this](Client* c) {
+        updatedId = RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent->Add([this](Client* c) {
             updated.push_back({c, engine::World::Current().realTime()});
         });
     }
     ~Announcements() {
-        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent.Remove(loadedId);
-        RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent.Remove(updatedId);
+        RemoteConfigManager::FirebaseRemoteConfigLoadedEvent->Remove(loadedId);
+        RemoteConfigManager::FirebaseRemoteConfigUpdatedEvent->Remove(updatedId);
     }
 };
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +24,7 @@
 #include "platform/analytics_client.h"
 #include "platform/remote_config_client.h"
 #include "support/files.h"
-#include "support/fresh_device.h"
+#include "support/fresh_run.h"
 #include "support/log_lines.h"
 #include "support/temp_folder.h"
 
@@ -43,32 +44,20 @@ using test::LinesStartingWith;
 // service clients. Restart() ends the run and starts the next on the same device.
 class ServicesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        test::StartFreshDevice(data_.path());
-        StartRun();
-    }
-    void TearDown() override {
-        EndRun();
-        engine::Http::Shutdown();
-        engine::App::Get().Reset();
-    }
+    void SetUp() override { StartRun(); }
+    void TearDown() override { EndRun(); }
 
-    void StartRun() {
-        engine::Prefs::Open(data_.path());
-        AnalyticsManager::ResetStatics();
+    void StartRun(bool keepLog = false) {
+        run_.emplace(data_.path(), test::FreshRunOptions().OpenPrefs().KeepLog(keepLog));
         world_ = std::make_unique<engine::World>();
     }
     void EndRun() {
         world_.reset();
-        AnalyticsClient::ResetDefaultInstance();
-        RemoteConfigClient::ResetDefaultInstance();
-        AnalyticsManager::ResetStatics();
-        engine::Prefs::Close();
-        engine::MainThread::Clear();
+        run_.reset();
     }
     void Restart() {
         EndRun();
-        StartRun();
+        StartRun(true);
     }
 
     engine::World& world() { return *world_; }
@@ -111,6 +100,7 @@ class ServicesTest : public ::testing::Test {
     }
 
     test::TempFolder data_;
+    std::optional<test::FreshRun> run_;
     std::unique_ptr<engine::World> world_;
 };
 
