@@ -45,3 +45,13 @@ add_custom_command(OUTPUT "${site_dir}/sw.js"
   DEPENDS curbside "${site_src}/sw.js" "${PROJECT_SOURCE_DIR}/cmake/service_worker.cmake"
           ${site_outputs})
 add_custom_target(site ALL DEPENDS "${site_dir}/sw.js" ${site_outputs})
+
+# The level frames of bench/gameplay_bench.cpp under node, on a stand-in for the part of Google
+# Benchmark's interface it uses, to compare with the native bench (bench/web_bench.mjs; built on
+# request only).
+add_executable(bench_gameplay_wasm EXCLUDE_FROM_ALL "${PROJECT_SOURCE_DIR}/bench/gameplay_bench.cpp"
+               "${PROJECT_SOURCE_DIR}/bench/support/bench_main.cpp")
+target_include_directories(bench_gameplay_wasm PRIVATE "${PROJECT_SOURCE_DIR}/bench/support/wasm")
+target_compile_definitions(bench_gameplay_wasm PRIVATE CURBSIDE_WITH_GAME)
+target_link_libraries(bench_gameplay_wasm PRIVATE curbside_game)
+target_link_options(bench_gameplay_wasm PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node)

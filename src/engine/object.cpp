@@ -9,7 +9,10 @@ uint32_t lastGeneration = 0;
 
 }  // namespace
 
-constinit ObjectTable ObjectTable::none_;
+#if __cpp_lib_constexpr_vector
+constinit
+#endif
+    ObjectTable ObjectTable::none_;
 ObjectTable* ObjectTable::current_ = &ObjectTable::none_;
 
 ObjectId ObjectTable::Add(Object* object) {

@@ -25,7 +25,11 @@ class Object;
 // thread only.
 class ObjectTable {
   public:
+#if __cpp_lib_constexpr_vector  // libc++ 13 (the browser build's) has no constexpr vector
     constexpr ObjectTable() = default;
+#else
+    ObjectTable() = default;
+#endif
     ObjectTable(const ObjectTable&) = delete;
     ObjectTable& operator=(const ObjectTable&) = delete;
 
