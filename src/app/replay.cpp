@@ -441,15 +441,8 @@ int RunReplay(const AppOptions& options, const ReplayViewOpener& openView) {
 
     if (options.script) {
         std::ifstream file;
-        std::istream* in = &std::cin;
-        if (*options.script != "-") {
-            file.open(*options.script);
-            if (!file) {
-                std::cerr << "cannot read the script " << *options.script << "\n";
-                return 2;
-            }
-            in = &file;
-        }
+        std::istream* in = OpenScript(*options.script, file);
+        if (!in) return 2;
         ScriptDriver driver(session, std::cout, view.get());
         driver.AddCommand("replay-to", [&](const std::vector<std::string>& args) {
             long frame = 0;

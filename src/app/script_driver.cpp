@@ -550,18 +550,21 @@ engine::GameObject* ScriptDriver::Resolve(const std::string& spec, bool includeI
     return nullptr;
 }
 
+std::istream* OpenScript(const std::string& path, std::ifstream& file) {
+    if (path == "-") return &std::cin;
+    file.open(path);
+    if (!file) {
+        std::cerr << "cannot read the script " << path << "\n";
+        return nullptr;
+    }
+    return &file;
+}
+
 int RunScript(const AppOptions& options,
               const std::function<std::unique_ptr<FrameView>()>& openView) {
     std::ifstream file;
-    std::istream* in = &std::cin;
-    if (*options.script != "-") {
-        file.open(*options.script);
-        if (!file) {
-            std::cerr << "cannot read the script " << *options.script << "\n";
-            return 2;
-        }
-        in = &file;
-    }
+    std::istream* in = OpenScript(*options.script, file);
+    if (!in) return 2;
     // The answers are the output; the log is read with the `log` command.
     engine::Log::SetStderrEnabled(false);
     AppSession session(AppSession::FromOptions(options));

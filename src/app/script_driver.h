@@ -106,6 +106,10 @@ class ScriptDriver {
 std::vector<std::string> SplitWords(std::string_view line,
                                     std::vector<std::string_view>* tails = nullptr);
 
+// The script at `path` ("-": standard input), read through `file` when it is a file; null, after
+// a line on standard error, when the file cannot be read.
+std::istream* OpenScript(const std::string& path, std::ifstream& file);
+
 // `curbside --script FILE`: the script from FILE ("-": standard input), answers on standard
 // output. `openView`, if given, opens the view before the app starts; when it gives none the
 // script runs without one.
