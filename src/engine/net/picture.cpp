@@ -65,6 +65,14 @@ bool WithinLimits(unsigned width, unsigned height, const PictureLimits& limits) 
            height <= static_cast<unsigned>(std::max(limits.maxHeight, 0));
 }
 
+// The decoders stop after the pixel data; a file cut short past it is damaged all the same.
+bool HasPngEnd(std::string_view bytes, std::string& error) {
+    constexpr std::string_view kEndChunk("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    if (bytes.rfind(kEndChunk) != std::string_view::npos) return true;
+    error = "cannot decode image: the PNG file has no end chunk";
+    return false;
+}
+
 #ifdef __EMSCRIPTEN__
 
 std::optional<Picture> DecodeWithStb(std::string_view bytes, std::string& error,
@@ -93,11 +101,7 @@ std::optional<Picture> DecodeWithStb(std::string_view bytes, std::string& error,
 
 std::optional<Picture> DecodePng(std::string_view bytes, std::string& error,
                                  const PictureLimits& limits) {
-    constexpr std::string_view kEndChunk("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
-    if (bytes.rfind(kEndChunk) == std::string_view::npos) {
-        error = "cannot decode image: the PNG file has no end chunk";
-        return std::nullopt;
-    }
+    if (!HasPngEnd(bytes, error)) return std::nullopt;
     return DecodeWithStb(bytes, error, limits);
 }
 
@@ -116,12 +120,7 @@ constexpr long kMaxJpegMemory = 256L << 20;
 
 std::optional<Picture> DecodePng(std::string_view bytes, std::string& error,
                                  const PictureLimits& limits) {
-    // libpng stops after the pixel data; a file cut short past it is damaged all the same.
-    constexpr std::string_view kEndChunk("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
-    if (bytes.rfind(kEndChunk) == std::string_view::npos) {
-        error = "cannot decode image: the PNG file has no end chunk";
-        return std::nullopt;
-    }
+    if (!HasPngEnd(bytes, error)) return std::nullopt;
     // The simplified API keeps libpng's longjmp inside libpng and reports through `message`.
     png_image image;
     std::memset(&image, 0, sizeof image);
