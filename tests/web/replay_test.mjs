@@ -1,12 +1,13 @@
 // A session recorded in the browser build replays natively: headless Chromium plays a fresh
 // profile with ?record (the consent dialogue, the start-up ad, a short drive) against the site on a
-// local static server, the recording is taken from window.curbside.recording() into a file, and
-// `curbside --headless --replay FILE` must reach the recorded hash at every checkpoint and at the
-// end. Prints `N passed, M failed` last; exits 1 on a failure.
+// local static server, the recording is taken from window.curbside.recording() into a file and
+// downloaded with the page's Save button, and `curbside --headless --replay FILE` must reach the
+// recorded hash at every checkpoint and at the end of each. Prints `N passed, M failed` last;
+// exits 1 on a failure.
 //   node tests/web/replay_test.mjs [SITE_DIR] [CURBSIDE]   (default build-web/site build/src/curbside)
 // CURBSIDE_WEB_RECORDING=FILE keeps the recording there.
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
@@ -18,6 +19,29 @@ const curbside = path.resolve(process.argv[3] || 'build/src/curbside');
 const { check, failed, report } = checks();
 
 const entries = (text) => text.split('\n').filter((l) => l).map((l) => JSON.parse(l));
+
+// `curbside --replay` on `file` (recorded as `text`) must match every checkpoint and the end.
+function expectReplayMatches(file, text) {
+  const run = spawnSync(curbside, ['--headless', '--replay', file], { encoding: 'utf8' });
+  const out = (run.stdout || '') + (run.stderr || '');
+  const checks = entries(text).filter((e) => e.check !== undefined).length;
+  const matched = (out.match(/\(checkpoint matches\)/g) || []).length;
+  expect(run.status === 0, `exit status ${run.status}:\n${out}`);
+  expect(matched === checks, `${matched} of ${checks} checkpoints matched:\n${out}`);
+  expect(/\(end matches\)/.test(out), 'the end did not match:\n' + out);
+}
+
+// The Save button's download, once the browser has written it to `folder`.
+async function saveRecording(session, folder) {
+  const cdp = await session.browser.target().createCDPSession();
+  mkdirSync(folder, { recursive: true });
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  await session.page.click('#save');
+  const file = path.join(folder, 'curbside-session.jsonl');
+  for (let i = 0; i < 100 && !existsSync(file); ++i) await sleep(100);
+  expect(existsSync(file), 'no download from the Save button');
+  return file;
+}
 
 // The page's recording once it holds the first checkpoint and a few remote-configuration answers.
 async function recordSession(page, cdp) {
@@ -56,6 +80,7 @@ async function main() {
     const { page, cdp } = session;
     await open(page, `http://127.0.0.1:${port}/?record`);
     let text = '';
+    let saved = null;
     await check('a recorded browser session holds its frames, touches, HTTP answers and checkpoints', async () => {
       text = await recordSession(page, cdp);
       const lines = entries(text);
@@ -68,6 +93,12 @@ async function main() {
              'the first answer ' + JSON.stringify(answer));
       expect(lines[lines.length - 1].end !== undefined, 'no end hash at the recording\'s end');
     });
+    await check('the Save button downloads the recording', async () => {
+      saved = await saveRecording(session, path.join(work, 'downloads'));
+      const lines = entries(readFileSync(saved, 'utf8'));
+      expect(JSON.stringify(lines[0]) === JSON.stringify(entries(text)[0]), 'another header');
+      expect(lines[lines.length - 1].end !== undefined, 'no end hash at the download\'s end');
+    });
     await session.browser.close();
     session = null;
     // The page's server is gone too: the replay asks no network.
@@ -75,15 +106,13 @@ async function main() {
 
     await check('curbside --replay reaches the recorded hash at every checkpoint and at the end', async () => {
       expect(text, 'no recording');
-      const file = process.env.CURBSIDE_WEB_RECORDING || path.join(work, 'curbside-session.jsonl');
+      const file = process.env.CURBSIDE_WEB_RECORDING || path.join(work, 'recording.jsonl');
       writeFileSync(file, text);
-      const run = spawnSync(curbside, ['--headless', '--replay', file], { encoding: 'utf8' });
-      const out = (run.stdout || '') + (run.stderr || '');
-      const checks = entries(text).filter((e) => e.check !== undefined).length;
-      const matched = (out.match(/\(checkpoint matches\)/g) || []).length;
-      expect(run.status === 0, `exit status ${run.status}:\n${out}`);
-      expect(matched === checks, `${matched} of ${checks} checkpoints matched:\n${out}`);
-      expect(/\(end matches\)/.test(out), 'the end did not match:\n' + out);
+      expectReplayMatches(file, text);
+    });
+    await check('so does the download', async () => {
+      expect(saved, 'no download');
+      expectReplayMatches(saved, readFileSync(saved, 'utf8'));
     });
     await check('the console shows no error', async () => {
       expect(consoleErrors.length === 0, consoleErrors.slice(0, 5).join(' | '));
