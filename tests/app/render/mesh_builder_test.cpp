@@ -71,6 +71,35 @@ TEST(MeshBuilderShapes, RoundShapesStayWithinTheirSize) {
     }
 }
 
+// Light and fog are worked out per vertex, so long faces come in short cells that still cover
+// exactly the face, whatever part of the size comes from the object's scale.
+TEST(MeshBuilderShapes, LongFacesAreCutIntoShortCellsCoveringTheFace) {
+    struct Case {
+        MeshRenderer::Shape shape;
+        glm::vec3 scale, size;
+        float area;
+    };
+    for (const Case& c :
+         {Case{MeshRenderer::Shape::Plane, {1.f, 1.f, 1.f}, {100.f, 1.f, 40.f}, 4000.f},
+          Case{MeshRenderer::Shape::Plane, {10.f, 1.f, 4.f}, {10.f, 1.f, 10.f}, 4000.f},
+          Case{MeshRenderer::Shape::Box,
+               {1.f, 1.f, 1.f},
+               {50.f, 3.f, 2.f},
+               2.f * (150.f + 100.f + 6.f)}}) {
+        std::vector<MeshVertex> out;
+        mb::AppendShape(out, c.shape, glm::scale(glm::mat4(1.f), c.scale), c.size, glm::vec4(1.f));
+        ASSERT_EQ(out.size() % 3, 0u);
+        float area = 0.f;
+        for (size_t i = 0; i < out.size(); i += 3) {
+            const glm::vec3 a = out[i].position, b = out[i + 1].position, d = out[i + 2].position;
+            for (const glm::vec3& edge : {b - a, d - b, a - d})
+                EXPECT_LE(glm::length(edge), mb::kLongestEdge * std::sqrt(2.f) + 1e-3f);
+            area += 0.5f * glm::length(glm::cross(b - a, d - a));
+        }
+        EXPECT_NEAR(area, c.area, c.area * 1e-4f);
+    }
+}
+
 TEST(MeshBuilderRibbon, RoadSpansItsWidthWithEdgeLinesInsideAndPaintAbove) {
     MeshRenderer road;
     road.width = 8.f;
