@@ -96,6 +96,18 @@ glm::vec3 SafeNormalize(const glm::vec3& v) {
     return len > 1e-12f ? v / len : glm::vec3(0.f, 1.f, 0.f);
 }
 
+// Turns the triangles from `first` on to face where their normals point (counter-clockwise seen
+// from that side), whatever order their maker gave or a mirroring scale made, so that the
+// renderer can cull back faces.
+void FaceAlongNormals(std::vector<MeshVertex>& out, size_t first) {
+    for (size_t i = first; i + 2 < out.size(); i += 3) {
+        const glm::vec3 facing = glm::cross(out[i + 1].position - out[i].position,
+                                            out[i + 2].position - out[i].position);
+        if (glm::dot(facing, out[i].normal + out[i + 1].normal + out[i + 2].normal) < 0.f)
+            std::swap(out[i + 1], out[i + 2]);
+    }
+}
+
 // One strip of a ribbon: across [offset - half, offset + half] from the centre line, lifted by
 // `lift`, over the stretches of distance that `dash` leaves painted (every other `dash` length,
 // starting painted; the whole length when dash is 0).
@@ -143,6 +155,7 @@ void Strip(std::vector<MeshVertex>& out, const std::vector<engine::RibbonPoint>&
 
 void AppendShape(std::vector<MeshVertex>& out, Shape shape, const glm::mat4& model,
                  const glm::vec3& size, const glm::vec4& color) {
+    const size_t first = out.size();
     const glm::mat4 m = glm::scale(model, size);
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
     if (shape == Shape::Box || shape == Shape::Plane) {
@@ -172,16 +185,18 @@ void AppendShape(std::vector<MeshVertex>& out, Shape shape, const glm::mat4& mod
                 }
             }
         }
-        return;
+    } else {
+        for (const LocalVertex& v : Unit(shape)) {
+            out.push_back({glm::vec3(m * glm::vec4(v.position, 1.f)),
+                           SafeNormalize(normalMatrix * v.normal), color});
+        }
     }
-    for (const LocalVertex& v : Unit(shape)) {
-        out.push_back({glm::vec3(m * glm::vec4(v.position, 1.f)),
-                       SafeNormalize(normalMatrix * v.normal), color});
-    }
+    FaceAlongNormals(out, first);
 }
 
 void AppendRibbon(std::vector<MeshVertex>& out, const std::vector<engine::RibbonPoint>& points,
                   const engine::MeshRenderer& r) {
+    const size_t first = out.size();
     const float half = r.width * 0.5f;
     Strip(out, points, 0.f, half, 0.f, r.color, 0.f);
     const float markHalf = std::min(r.markingWidth * 0.5f, half);
@@ -195,6 +210,7 @@ void AppendRibbon(std::vector<MeshVertex>& out, const std::vector<engine::Ribbon
         Strip(out, points, 0.f, markHalf, kMarkingLift, r.centerMarkingColor,
               std::max(r.centerDashLength, 0.f));
     }
+    FaceAlongNormals(out, first);
 }
 
 void AppendSprite(std::vector<SpriteVertex>& out, const glm::vec3& c, const glm::vec3& u,

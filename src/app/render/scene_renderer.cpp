@@ -432,7 +432,11 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);  // content may mirror a shape with a negative scale
+    // The mesh builder winds every triangle to face along its normal (a mirroring scale
+    // included), so what faces away is never filled. The world is left-handed, so a face turned
+    // to the camera winds clockwise on the screen.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 
@@ -452,6 +456,9 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
             DrawCells(stillCells_, layer ? stillLayerEnd_[layer - 1] : 0, stillLayerEnd_[layer],
                       frustum, eye);
     }
+
+    glDisable(GL_CULL_FACE);  // the sky and sprites, either way round
+    glFrontFace(GL_CCW);
 
     // The sky last among the solids, at the far plane, where nothing else was drawn.
     const glm::vec2 corners[3] = {{-1.f, -1.f}, {3.f, -1.f}, {-1.f, 3.f}};

@@ -100,6 +100,36 @@ TEST(MeshBuilderShapes, LongFacesAreCutIntoShortCellsCoveringTheFace) {
     }
 }
 
+// The renderer culls back faces: every triangle must wind counter-clockwise seen from the side
+// its normals point to, for each shape and under a mirroring scale too.
+TEST(MeshBuilderShapes, TrianglesFaceAlongTheirNormalsMirroredOrNot) {
+    auto expectFacing = [](const std::vector<MeshVertex>& out, const char* what) {
+        ASSERT_FALSE(out.empty()) << what;
+        for (size_t i = 0; i + 2 < out.size(); i += 3) {
+            const glm::vec3 facing = glm::cross(out[i + 1].position - out[i].position,
+                                                out[i + 2].position - out[i].position);
+            if (glm::length(facing) < 1e-6f) continue;  // a sphere's pole
+            EXPECT_GT(glm::dot(facing, out[i].normal), 0.f) << what << " triangle " << i / 3;
+        }
+    };
+    const glm::mat4 mirrors[] = {glm::mat4(1.f), glm::scale(glm::mat4(1.f), {-1.f, 1.f, 1.f}),
+                                 glm::scale(glm::mat4(1.f), {1.f, 2.f, -3.f})};
+    for (const glm::mat4& model : mirrors) {
+        for (MeshRenderer::Shape shape :
+             {MeshRenderer::Shape::Box, MeshRenderer::Shape::Cylinder, MeshRenderer::Shape::Sphere,
+              MeshRenderer::Shape::Plane}) {
+            std::vector<MeshVertex> out;
+            mb::AppendShape(out, shape, model, {2.f, 3.f, 40.f}, glm::vec4(1.f));
+            expectFacing(out, "shape");
+        }
+    }
+    MeshRenderer road;
+    road.edgeMarkingColor = road.centerMarkingColor = glm::vec4(1.f);
+    std::vector<MeshVertex> out;
+    mb::AppendRibbon(out, StraightRoad(10.f), road);
+    expectFacing(out, "ribbon");
+}
+
 TEST(MeshBuilderRibbon, RoadSpansItsWidthWithEdgeLinesInsideAndPaintAbove) {
     MeshRenderer road;
     road.width = 8.f;
