@@ -5,8 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/physics/radix_sort.h"
-
 namespace engine {
 namespace {
 
@@ -108,36 +106,40 @@ void BroadPhase::FindPairs(std::span<const Bounds> boxes, std::vector<Pair>& pai
             total += size_t(span.x * span.y * span.z);
     }
 
-    // One entry per (cell, box), written in box order, then sorted by bucket with a radix sort:
-    // its passes stream through memory where filling buckets in place would write all over it.
-    // The key's lowest bit puts each bucket's wanted boxes first.
+    // Counting sort of (cell, box) entries by bucket: counts, running ends, then filled from the
+    // back so each bucket's slot ends on its first entry.
     const size_t bucketCount = std::bit_ceil(std::max<size_t>(total, 16));
     const uint32_t mask = uint32_t(bucketCount - 1);
-    entries_.resize(total);
-    size_t filled = 0;
+    buckets_.assign(bucketCount + 1, 0);
     for (size_t i = 0; i < n; ++i) {
         if (ranges_[i].spread != Spread::Cells) continue;
-        const uint32_t passive = role(i) == kWanted ? 0 : 1;
-        ForEachCell(ranges_[i].lo, ranges_[i].hi, [&](const glm::ivec3& c) {
-            entries_[filled++] = {PackCell(c), boxes[i], uint32_t(i),
-                                  (HashCell(c) & mask) << 1 | passive};
-        });
+        ForEachCell(ranges_[i].lo, ranges_[i].hi,
+                    [&](const glm::ivec3& c) { ++buckets_[HashCell(c) & mask]; });
     }
-    RadixSort(entries_, scratch_, counts_, std::bit_width(mask) + 1,
-              [](const Entry& e) { return e.key; });
+    for (size_t b = 1; b < bucketCount; ++b)
+        buckets_[b] += buckets_[b - 1];
+    buckets_[bucketCount] = uint32_t(total);
+    entries_.resize(total);
+    // Filled from the back, the passive boxes first: each bucket then starts with its wanted ones.
+    for (const bool pass : {false, true}) {
+        for (size_t i = 0; i < n; ++i) {
+            if (ranges_[i].spread != Spread::Cells || (role(i) == kWanted) != pass) continue;
+            ForEachCell(ranges_[i].lo, ranges_[i].hi, [&](const glm::ivec3& c) {
+                entries_[--buckets_[HashCell(c) & mask]] = {PackCell(c), uint32_t(i), pass};
+            });
+        }
+    }
 
-    for (size_t begin = 0; begin < total;) {
-        const uint32_t bucket = entries_[begin].key >> 1;
-        size_t end = begin + 1;
-        while (end < total && entries_[end].key >> 1 == bucket)
-            ++end;
-        for (size_t x = begin; x + 1 < end && (entries_[x].key & 1) == 0; ++x) {
+    for (size_t b = 0; b < bucketCount; ++b) {
+        const uint32_t begin = buckets_[b];
+        const uint32_t end = buckets_[b + 1];
+        for (uint32_t x = begin; x + 1 < end && entries_[x].wanted; ++x) {
             const Entry& ex = entries_[x];
-            const Bounds& bx = ex.bounds;
-            for (size_t y = x + 1; y < end; ++y) {
+            for (uint32_t y = x + 1; y < end; ++y) {
                 const Entry& ey = entries_[y];
                 if (ex.cell != ey.cell) continue;  // another cell hashed into this bucket
-                const Bounds& by = ey.bounds;
+                const Bounds& bx = boxes[ex.box];
+                const Bounds& by = boxes[ey.box];
                 if (!bx.Intersects(by)) continue;
                 // A pair that shares several cells is reported by the one holding the low corner
                 // of their overlap.
@@ -145,7 +147,6 @@ void BroadPhase::FindPairs(std::span<const Bounds> boxes, std::vector<Pair>& pai
                 pairs.push_back({ex.box, ey.box});
             }
         }
-        begin = end;
     }
 
     for (uint32_t l : large_) {

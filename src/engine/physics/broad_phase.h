@@ -10,7 +10,7 @@
 namespace engine {
 
 // Finds the boxes whose bounds overlap without testing every pair: a uniform grid hashed into a
-// flat table that is rebuilt each step (a radix sort by bucket), so moving boxes cost no
+// flat table that is rebuilt each step (a counting sort by bucket), so moving boxes cost no
 // upkeep and the buffers are reused from step to step. The cell size follows the typical box
 // size; along an axis where the whole scene is only a few cells deep, the grid keeps a single
 // layer. A box that would span too many cells is tested against all the others instead.
@@ -41,13 +41,10 @@ class BroadPhase {
         glm::ivec3 lo, hi;
         Spread spread;
     };
-    // The box's bounds travel with it, so the pair tests read a bucket's entries in order
-    // instead of reaching into the boxes at random.
     struct Entry {
         uint64_t cell;
-        Bounds bounds;
         uint32_t box;
-        uint32_t key;  // bucket, then 0 for a wanted box and 1 for a passive one
+        bool wanted;
     };
 
     [[gnu::always_inline]] inline glm::ivec3 CellOf(const glm::vec3& p) const;
@@ -57,9 +54,8 @@ class BroadPhase {
     std::vector<float> samples_;
     std::vector<Range> ranges_;
     std::vector<uint32_t> large_;
+    std::vector<uint32_t> buckets_;  // after the fill: first entry of each bucket, then the total
     std::vector<Entry> entries_;
-    std::vector<Entry> scratch_;
-    std::vector<uint32_t> counts_;
 };
 
 }  // namespace engine
