@@ -99,6 +99,16 @@ class Transform {
         if (dirty_) ComputeWorld();
     }
     void ComputeWorld() const;
+    glm::mat4 LocalMatrix() const;
+    // The parent, with its world pose up to date; null for a root.
+    const Transform* ParentWithWorld() const;
+    // True when world and local pose are the same: a root, or a child of a transform whose world
+    // pose is the identity (most of a level sits under an untransformed root). Writing and
+    // reading the world pose then skip the parent's matrix altogether.
+    bool WorldIsLocal() const {
+        const Transform* p = ParentWithWorld();
+        return !p || p->identity_;
+    }
 
     // What a change touches first, side by side: the local pose and the flags.
     GameObject& owner_;
@@ -107,6 +117,7 @@ class Transform {
     glm::vec3 localScale_{1.f};
     mutable bool dirty_ = true;
     mutable bool childRead_ = false;  // a child computed its world since the last marking
+    mutable bool identity_ = false;   // the world pose is the identity (valid when not dirty)
     mutable glm::vec3 worldScale_{1.f};
     mutable glm::mat4 world_{1.f};
     mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
