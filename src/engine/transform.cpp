@@ -157,14 +157,17 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
-    glm::vec3 f = target - position();
+    const glm::vec3 f = target - position();
     if (glm::dot(f, f) < 1e-12f) return;
-    f = glm::normalize(f);
+    setRotation(LookRotation(glm::normalize(f), worldUp));
+}
+
+glm::quat Transform::LookRotation(const glm::vec3& forward, const glm::vec3& worldUp) {
     glm::vec3 up = worldUp;
-    if (std::abs(glm::dot(f, glm::normalize(up))) > 0.9999f) up = glm::vec3(0, 0, 1);
-    const glm::vec3 r = glm::normalize(glm::cross(up, f));
-    const glm::vec3 u = glm::cross(f, r);
-    setRotation(glm::quat_cast(glm::mat3(r, u, f)));
+    if (std::abs(glm::dot(forward, glm::normalize(up))) > 0.9999f) up = glm::vec3(0, 0, 1);
+    const glm::vec3 r = glm::normalize(glm::cross(up, forward));
+    const glm::vec3 u = glm::cross(forward, r);
+    return glm::quat_cast(glm::mat3(r, u, forward));
 }
 
 void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {

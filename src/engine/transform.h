@@ -53,6 +53,11 @@ class Transform {
         EnsureWorld();
         return world_;
     }
+    // The world pose is the identity: a root without a pose, or below such roots only.
+    bool isIdentity() const {
+        EnsureWorld();
+        return identity_;
+    }
     glm::mat4 worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
@@ -60,6 +65,9 @@ class Transform {
 
     // Turns so that forward points at `target`, with up as close to `worldUp` as possible.
     void LookAt(const glm::vec3& target, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
+    // The rotation whose forward is the unit vector `forward` and whose up is as close to
+    // `worldUp` as possible (what LookAt turns to).
+    static glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& worldUp);
     // Rotates by Euler angles (z, then x, then y) about the object's own axes or the world's.
     void Rotate(const glm::vec3& eulerDegrees, Space space = Space::Self);
     // Rotates by `delta` about the object's own axes (one turn built once for many objects).
