@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the native build and its tests
 # (warnings are errors when CI=true), the browser build's engine and game tests under node and its
-# browser test in headless Chromium (scripts/web.sh --test), then a 15 s run of every fuzz target.
+# browser tests in headless Chromium, one replaying its recording natively (scripts/web.sh --test),
+# then a 15 s run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

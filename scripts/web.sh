@@ -3,8 +3,9 @@
 # browser tests' npm packages), builds the site into build-web/site/ and serves it.
 #   scripts/web.sh [--port N] [--bind ADDRESS] [--build-only | --test | --bench]
 # --bind 0.0.0.0 (or the machine's address) lets a phone on the same network play. --test builds
-# the site and the engine and game tests too, runs those under node and the browser test in
-# headless Chromium, and exits with the result (warnings are errors when CI=true). --bench prints
+# the site, the engine and game tests and the native curbside too, runs those tests under node,
+# the browser test in headless Chromium and a session recorded there through the native
+# `curbside --replay`, and exits with the result (warnings are errors when CI=true). --bench prints
 # the browser build's figures on two cores (bench/web_bench.mjs), the native level frames beside.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/.."
 port=8080
 bind=127.0.0.1
 mode=serve
-usage() { sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; }
 while [ $# -gt 0 ]; do
   case "$1" in
     --port) port="${2:?--port needs a number}"; shift 2 ;;
@@ -42,7 +43,14 @@ emcmake cmake --preset "$preset" >/dev/null
 if [ "$mode" = test ]; then
   cmake --build --preset "$preset" -j"$(nproc)"
   ctest --preset "$preset" -j"$(nproc)"
-  exec node tests/web/browser_test.mjs build-web/site
+  native=default
+  [ "${CI:-}" = "true" ] && native=ci
+  cmake --preset "$native" >/dev/null
+  cmake --build --preset "$native" -j"$(nproc)" --target curbside
+  status=0
+  node tests/web/browser_test.mjs build-web/site || status=1
+  node tests/web/replay_test.mjs build-web/site build/src/curbside || status=1
+  exit "$status"
 fi
 if [ "$mode" = bench ]; then
   cmake --preset default >/dev/null

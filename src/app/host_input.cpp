@@ -67,9 +67,20 @@ std::optional<HostInput::AdAnswer> HostInput::AdAnswerNamed(std::string_view nam
     return std::nullopt;
 }
 
+HostInput::~HostInput() {
+    if (recorder_) engine::Http::SetTap(nullptr);
+}
+
 void HostInput::SetRecorder(ReplayRecorder* recorder) {
     recorder_ = recorder;
     if (recorder_) recordedScreen_ = recorder_->startScreen();
+    tap_.input = this;
+    engine::Http::SetTap(recorder_ ? &tap_ : nullptr);
+}
+
+void HostInput::CompletionTap::Delivered(std::string_view what,
+                                         const engine::HttpResponse& response) {
+    input->Record(CompletionEntry(what, response));
 }
 
 engine::World& HostInput::world() {
@@ -91,12 +102,12 @@ void HostInput::NoteScreenSize() {
 }
 
 void HostInput::Frame(double dt) {
-    if (recorder_) {
-        NoteScreenSize();
-        // Frames of the recording's own frame time go without a line.
-        if (dt != recorder_->frameTime()) recorder_->Write(frame_, {{"dt", dt}});
-    }
+    if (recorder_) NoteScreenSize();
     world().Tick(dt);
+    // The frame's time after it, so the HTTP completions it delivered (kept as they came) come
+    // first: a replay hands them to the queue before it plays the frame. Frames of the
+    // recording's own frame time go without a line.
+    if (recorder_ && dt != recorder_->frameTime()) recorder_->Write(frame_, {{"dt", dt}});
     ++frame_;
     if (recorder_ && frame_ % kCheckpointEvery == 0) Checkpoint();
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/pointer_router.h"
+#include "engine/net/http.h"
 
 namespace engine {
 class GameObject;
@@ -21,10 +22,10 @@ class AppSession;
 class ReplayRecorder;
 
 // The one way a host's input reaches the game: frames with their time, pointers, focus, the
-// screen size, network reachability and the player's answers to the simulated full-screen ads
-// and consent form. The desktop window, the browser page, the script driver and the autoplay bot
-// all deliver through it, so a recording taps it here and misses nothing; a replay hands the
-// recorded entries back through Apply.
+// screen size, network reachability, the HTTP completions and the player's answers to the
+// simulated full-screen ads and consent form. The desktop window, the browser page, the script
+// driver and the autoplay bot all deliver through it, so a recording taps it here and misses
+// nothing; a replay hands the recorded entries back through Apply.
 class HostInput {
   public:
     enum class AdAnswer { Close, Reward, Click, Fail };
@@ -34,10 +35,12 @@ class HostInput {
     static std::optional<AdAnswer> AdAnswerNamed(std::string_view name);
 
     explicit HostInput(AppSession& session) : session_(session) {}
+    ~HostInput();
     HostInput(const HostInput&) = delete;
     HostInput& operator=(const HostInput&) = delete;
 
     // Entries go to `recorder` from now on (null: none); the recorder outlives this or is unset.
+    // The HTTP completions the game gets meanwhile are recorded too, as they reach it.
     void SetRecorder(ReplayRecorder* recorder);
     AppSession& session() { return session_; }
     engine::World& world();
@@ -85,6 +88,12 @@ class HostInput {
     static constexpr long kCheckpointEvery = 300;
 
   private:
+    // Keeps each HTTP completion in the frame it reaches the game: the network decides when.
+    struct CompletionTap final : engine::HttpTap {
+        HostInput* input = nullptr;
+        void Delivered(std::string_view what, const engine::HttpResponse& response) override;
+    };
+
     void Record(nlohmann::json entry);
     // A screen size the host set on the app directly (a script's view) is recorded before the
     // entry that may depend on it.
@@ -93,6 +102,7 @@ class HostInput {
 
     AppSession& session_;
     ReplayRecorder* recorder_ = nullptr;
+    CompletionTap tap_;
     PointerRouter pointers_;
     long frame_ = 0;
     glm::ivec2 recordedScreen_{0};

@@ -18,6 +18,7 @@
 #include "engine/app.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
+#include "engine/net/http.h"
 #include "engine/world.h"
 
 namespace app {
@@ -101,6 +102,44 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
     return bytes;
 }
 
+Json CompletionEntry(std::string_view what, const engine::HttpResponse& response) {
+    Json entry = {{"http", what}, {"status", response.status}};
+    try {
+        // A body that is not UTF-8 text does not dump as a JSON string.
+        (void)Json(response.body).dump();
+        entry["body"] = response.body;
+    } catch (const Json::type_error&) {
+        entry["body64"] = EncodeBase64(response.body);
+    }
+    if (!response.error.empty()) entry["error"] = response.error;
+    return entry;
+}
+
+bool ReadCompletion(const Json& entry, std::string& what, engine::HttpResponse& response) {
+    const auto http = entry.find("http"), status = entry.find("status");
+    if (http == entry.end() || !http->is_string() || status == entry.end() ||
+        !status->is_number_integer()) {
+        return false;
+    }
+    response = {};
+    if (const auto body = entry.find("body"); body != entry.end()) {
+        if (!body->is_string()) return false;
+        response.body = body->get<std::string>();
+    } else if (const auto body64 = entry.find("body64"); body64 != entry.end()) {
+        std::optional<std::string> bytes =
+            body64->is_string() ? DecodeBase64(body64->get<std::string>()) : std::nullopt;
+        if (!bytes) return false;
+        response.body = std::move(*bytes);
+    }
+    if (const auto error = entry.find("error"); error != entry.end()) {
+        if (!error->is_string()) return false;
+        response.error = error->get<std::string>();
+    }
+    what = http->get<std::string>();
+    response.status = status->get<long>();
+    return true;
+}
+
 std::string ContentHash(const fs::path& folder) {
     uint64_t h = GameStateJson::kFnvStart;
     std::string bytes;
@@ -153,11 +192,14 @@ std::unique_ptr<ReplayRecorder> ReplayRecorder::Start(const fs::path& file,
     return r;
 }
 
-void ReplayRecorder::Write(long frame, const Json& entry) {
+std::string ReplayRecorder::Line(long frame, const Json& entry) {
     // The frame first, for a reader's eye.
     const std::string rest = GameStateJson::Text(entry);
-    out_ << "{\"f\":" << frame << (rest.size() > 2 ? "," : "") << rest.substr(1) << '\n'
-         << std::flush;
+    return "{\"f\":" + std::to_string(frame) + (rest.size() > 2 ? "," : "") + rest.substr(1) + '\n';
+}
+
+void ReplayRecorder::Write(long frame, const Json& entry) {
+    out_ << Line(frame, entry) << std::flush;
 }
 
 bool StartRecording(const AppOptions& options, std::string_view host, HostInput& input,
@@ -284,16 +326,77 @@ bool Recording::WriteDataFolder(const fs::path& dataDir, std::string& error) con
 
 namespace {
 
+// A replay's network: the game's requests wait for the completions the recording kept and get
+// them in their recorded frames; nothing goes out. A request the recording has no answer for
+// (the replay went another way, or it was still in flight when the recording ended) fails as
+// offline once the recording is played to its end.
+class ReplayHttp final : public engine::HttpTap {
+  public:
+    ReplayHttp() { engine::Http::SetTap(this); }
+    ~ReplayHttp() override { engine::Http::SetTap(nullptr); }
+    ReplayHttp(const ReplayHttp&) = delete;
+    ReplayHttp& operator=(const ReplayHttp&) = delete;
+
+    bool Intercept(uint64_t id, std::string_view what) override {
+        if (over_) {
+            Unanswered(id, what);
+        } else {
+            waiting_.emplace_back(id, what);
+        }
+        return true;
+    }
+
+    // The recorded completion, to the earliest request of the same name still waiting.
+    void Answer(const std::string& what, engine::HttpResponse response, int line) {
+        std::erase_if(waiting_, [](const auto& w) { return !engine::Http::Pending(w.first); });
+        const auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                                     [&](const auto& w) { return w.second == what; });
+        if (it == waiting_.end()) {
+            engine::Log::Warning("Replay: line " + std::to_string(line) + " answers " + what +
+                                 ", which the replay did not ask for; dropped");
+            return;
+        }
+        engine::Http::Complete(it->first, std::move(response));
+        waiting_.erase(it);
+    }
+
+    // The recording has nothing more to answer with.
+    void Over() {
+        if (over_) return;
+        over_ = true;
+        for (const auto& [id, what] : waiting_) {
+            if (engine::Http::Pending(id)) Unanswered(id, what);
+        }
+        waiting_.clear();
+    }
+
+  private:
+    static void Unanswered(uint64_t id, std::string_view what) {
+        engine::Log::Warning("Replay: the recording has no answer for " + std::string(what) +
+                             "; it fails as offline");
+        engine::HttpResponse offline;
+        offline.error = "no answer from " + std::string(what.substr(what.find(' ') + 1)) +
+                        " (offline: the recording has no answer for it)";
+        engine::Http::Complete(id, std::move(offline));
+    }
+
+    std::vector<std::pair<uint64_t, std::string>> waiting_;
+    bool over_ = false;
+};
+
 // Plays a recording's entries into a session, comparing the hashes at its checkpoints.
 class Player {
   public:
     using Report = std::function<void(const Json&)>;
 
-    Player(const Recording& recording, const std::string& name, HostInput& input, FrameView* view)
+    // `http` serves the recorded completions (null: the recording has none, the network answers).
+    Player(const Recording& recording, const std::string& name, HostInput& input, FrameView* view,
+           ReplayHttp* http)
         : recording_(recording),
           name_(name),
           input_(input),
           view_(view),
+          http_(http),
           commands_(input.session(), ignored_) {}
 
     // Plays until the replay stands after `until` frames (all of it when none), reporting each
@@ -309,6 +412,7 @@ class Player {
             if (!Play(e, report, error)) return false;
             ++next_;
         }
+        if (http_) http_->Over();
         while (until && input_.frame() < *until) {
             if (!Tick(input_.session().frameTime())) return false;
         }
@@ -360,6 +464,14 @@ class Player {
                 return true;
             }
         }
+        if (v.contains("http")) {
+            std::string what;
+            engine::HttpResponse response;
+            if (!ReadCompletion(v, what, response))
+                return fail("an HTTP completion needs the request, its status and its body");
+            if (http_) http_->Answer(what, std::move(response), e.line);
+            return true;
+        }
         if (const auto c = v.find("command"); c != v.end()) {
             if (!c->is_string()) return fail("a command is a line of text");
             commands_.Execute(c->get<std::string>(), e.line);
@@ -373,6 +485,7 @@ class Player {
     const std::string& name_;
     HostInput& input_;
     FrameView* view_;
+    ReplayHttp* http_;
     std::ostringstream ignored_;  // what the replayed commands answer
     ScriptDriver commands_;
     size_t next_ = 0;
@@ -435,9 +548,12 @@ int RunReplay(const AppOptions& options, const ReplayViewOpener& openView) {
     const int height = sized ? screen[1].get<int>() : engine::App::Get().screenHeight();
     const std::unique_ptr<FrameView> view = openView ? openView(width, height) : nullptr;
     engine::App::Get().setScreenSize(width, height);
+    // From the first request of the launch on.
+    std::optional<ReplayHttp> http;
+    if (recording.header.value("curbside-replay", 0) >= 2) http.emplace();
     if (!session.Open()) return 2;
     HostInput input(session);
-    Player player(recording, name, input, view.get());
+    Player player(recording, name, input, view.get(), http ? &*http : nullptr);
 
     if (options.script) {
         std::ifstream file;

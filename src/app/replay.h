@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app_session.h"
+#include "engine/net/http_response.h"
 
 namespace app {
 
@@ -21,12 +22,19 @@ struct AppOptions;
 
 // A recorded session is JSON lines (docs/replay.md): a header with the format version, the launch
 // settings, the content's hash and the data folder's starting files, then one line per input
-// entry with the frame it came before ("f": frames delivered until then).
-inline constexpr int kReplayVersion = 1;
+// entry with the frame it came before ("f": frames delivered until then). Version 2 added the
+// HTTP completions; a version 1 recording has none, so its replay still uses the network.
+inline constexpr int kReplayVersion = 2;
 
 std::string EncodeBase64(std::string_view bytes);
 // Nothing for text that is not base64 (padding included).
 std::optional<std::string> DecodeBase64(std::string_view text);
+
+// An HTTP completion as a recording keeps it: {"http": "GET url", "status": 200, "body": text}
+// ("body64" in base64 for a body that is not UTF-8 text; "error" when it failed).
+nlohmann::json CompletionEntry(std::string_view what, const engine::HttpResponse& response);
+// False for an entry that is not a whole completion.
+bool ReadCompletion(const nlohmann::json& entry, std::string& what, engine::HttpResponse& response);
 
 // A hash of every file under `folder` (names and contents), as 16 hex digits: the content's
 // identity.
@@ -45,6 +53,8 @@ class ReplayRecorder {
 
     // One line: {"f": frame, ...entry}.
     void Write(long frame, const nlohmann::json& entry);
+    // The text of that line, its end included.
+    static std::string Line(long frame, const nlohmann::json& entry);
     double frameTime() const { return frameTime_; }
     glm::ivec2 startScreen() const { return startScreen_; }
 

@@ -1,6 +1,7 @@
 // Recordings through the executable: a driver or bot session recorded with --record replays to
 // the hashes it recorded, a script stops the replay where it wants, a file cut short plays to its
-// last whole line, and a damaged, foreign or newer file is refused with a clear line.
+// last whole line, and a damaged, foreign or newer file is refused with a clear line. A session
+// whose HTTP answers came when a slow network let them replays to its hashes without a network.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "app/app_session.h"
 #include "app/desktop/virtual_display.h"
 #include "app/replay.h"
+#include "app/script_driver.h"
+#include "engine/log.h"
+#include "engine/main_thread.h"
+#include "engine/net/http.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
 
@@ -246,8 +252,9 @@ const Refusal kRefusals[] = {
      "line 4: not an input entry"},
     {"OtherContent", [](auto& l) { EditHeader(l, "assets", "0123456789abcdef"); }, 2,
      "was recorded with other content (assets hash 0123456789abcdef;"},
-    {"NewerVersion", [](auto& l) { EditHeader(l, "curbside-replay", 2); }, 2,
-     "has format version 2; this build plays versions up to 1"},
+    {"NewerVersion", [](auto& l) { EditHeader(l, "curbside-replay", app::kReplayVersion + 1); }, 2,
+     "has format version " + std::to_string(app::kReplayVersion + 1) +
+         "; this build plays versions up to " + std::to_string(app::kReplayVersion)},
     {"NotARecording", [](auto& l) { l[0] = "{\"seed\":1}"; }, 2, "is not a recording"},
     {"OtherCheckpoint",
      [](auto& l) {
@@ -277,6 +284,96 @@ TEST_F(ReplayTest, ARecordedBotSessionReplaysToTheSameHash) {
     EXPECT_EQ(replay.status, 0) << replay.output;
     EXPECT_NE(replay.output.find("(end matches)"), std::string::npos) << replay.output;
     EXPECT_EQ(replay.output.find("MISMATCH"), std::string::npos) << replay.output;
+}
+
+// A network that answers on the main thread's clock: the first request after `firstSeconds`,
+// every later one after a frame or two, each with `document`. It stands for a slow connection:
+// what arrives when is the network's choice, not the game's.
+class SlowTransport final : public engine::HttpBackend {
+  public:
+    SlowTransport(double firstSeconds, std::string document)
+        : firstSeconds_(firstSeconds), document_(std::move(document)) {}
+    void Start(uint64_t, engine::HttpRequest, Completion done) override {
+        const double latency = started_++ == 0 ? firstSeconds_ : 0.03;
+        engine::MainThread::PostAfter(latency, [done = std::move(done), body = document_] {
+            engine::HttpResponse response;
+            response.status = 200;
+            response.body = body;
+            done(std::move(response));
+        });
+    }
+    void Cancel(uint64_t) override {}
+
+  private:
+    double firstSeconds_;
+    std::string document_;
+    int started_ = 0;
+};
+
+// A fresh launch recorded in-process against an http:// remote configuration whose first answer
+// takes 2.5 s to come.
+class ReplayHttpTest : public ReplayTest {
+  protected:
+    fs::path RecordSlowSession() {
+        engine::Log::SetStderrEnabled(false);
+        app::AppSession::Settings settings;
+        settings.dataDir = test_ / "data";
+        settings.remoteConfigSource = "http://config.invalid/remote_config.json";
+        app::AppSession session(settings);
+        engine::Http::SetBackend(
+            std::make_unique<SlowTransport>(2.5, "{\"banner\": 0, \"interstitial\": 1}"));
+        const fs::path file = test_ / "slow.jsonl";
+        std::ostringstream answers;
+        app::ScriptDriver driver(session, answers);
+        std::string error;
+        const auto recorder = app::ReplayRecorder::Start(file, session, "script", error);
+        EXPECT_TRUE(recorder) << error;
+        driver.input().SetRecorder(recorder.get());
+        std::istringstream script("wait 16\nstate\n");
+        EXPECT_EQ(driver.Run(script), 0) << answers.str();
+        app::FinishRecording(driver.input(), recorder.get());
+        driver.input().SetRecorder(nullptr);
+        engine::Http::Shutdown();
+        return file;
+    }
+};
+
+TEST_F(ReplayHttpTest, ALateRemoteConfigReplaysToTheRecordedHashesWithoutANetwork) {
+    const fs::path file = RecordSlowSession();
+    const std::vector<std::string> lines = Lines(test::ReadFile(file));
+    // The first answer and the polls after it, with a checkpoint after them.
+    long first = -1, lastCheck = -1;
+    size_t answers = 0;
+    for (const auto& line : lines) {
+        const Json j = Json::parse(line);
+        if (j.contains("check")) lastCheck = j["f"];
+        if (!j.contains("http")) continue;
+        EXPECT_EQ(j["http"], "GET http://config.invalid/remote_config.json") << line;
+        EXPECT_EQ(j["status"], 200) << line;
+        EXPECT_EQ(j["body"], "{\"banner\": 0, \"interstitial\": 1}") << line;
+        if (first < 0) first = j["f"];
+        ++answers;
+    }
+    EXPECT_GE(answers, 3u) << test::ReadFile(file);
+    EXPECT_GT(lastCheck, first) << test::ReadFile(file);
+
+    const desktop_test::Run replay = Curbside("--headless --replay " + Quoted(file));
+    EXPECT_EQ(replay.status, 0) << replay.output;
+    EXPECT_EQ(Count(replay.output, "(checkpoint matches)"),
+              Count(test::ReadFile(file), "\"check\":"))
+        << replay.output;
+    EXPECT_EQ(Count(replay.output, "(end matches)"), 1u) << replay.output;
+}
+
+TEST_F(ReplayHttpTest, WithoutTheRecordedCompletionsTheReplayDoesNotMatch) {
+    const fs::path file = RecordSlowSession();
+    std::vector<std::string> lines = Lines(test::ReadFile(file));
+    std::erase_if(lines, [](const std::string& l) { return l.find("\"http\":") != l.npos; });
+    const fs::path stripped = test_ / "stripped.jsonl";
+    test::WriteFile(stripped, Joined(lines));
+    const desktop_test::Run replay = Curbside("--headless --replay " + Quoted(stripped));
+    EXPECT_EQ(replay.status, 1) << replay.output;
+    EXPECT_NE(replay.output.find("MISMATCH"), std::string::npos) << replay.output;
 }
 
 }  // namespace

@@ -8,12 +8,12 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  answerConsent, closeStartupAd, driveUntilPanel, find, freePort, hasPanel, launch, open, pictureCounts,
-  sleep, startServer, state, tap, touch, until,
+  answerConsent, checks, closeStartupAd, driveUntilPanel, expect, find, freePort, hasPanel, launch, open,
+  pictureCounts, sleep, startServer, state, tap, until,
 } from './page_driver.mjs';
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
-const results = [];
+const { check, failed, report } = checks();
 const consoleErrors = [];
 
 // A launch of the browser on `profile` that opens the page, runs `fn` and always closes.
@@ -25,21 +25,6 @@ async function visit(profile, url, fn) {
   } finally {
     await session.browser.close();
   }
-}
-
-async function check(name, fn) {
-  try {
-    await fn();
-    results.push([name, true]);
-    console.log(`ok   ${name}`);
-  } catch (e) {
-    results.push([name, false]);
-    console.log(`FAIL ${name}: ${e.message}`);
-  }
-}
-
-function expect(cond, message) {
-  if (!cond) throw new Error(message);
 }
 
 async function main() {
@@ -139,9 +124,6 @@ async function main() {
 try {
   await main();
 } catch (e) {
-  results.push(['the browser test runs', false]);
-  console.log('FAIL ' + (e.stack || e));
+  failed(e);
 }
-const failed = results.filter(([, ok]) => !ok).length;
-console.log(`${results.length - failed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+process.exit(report());

@@ -48,6 +48,38 @@ export async function startServer(site, port) {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Named checks, each printed as it ends (`ok` or `FAIL` with why); `report` prints
+// `N passed, M failed` and gives the exit status.
+export function checks() {
+  const results = [];
+  return {
+    async check(name, fn) {
+      try {
+        await fn();
+        results.push(true);
+        console.log(`ok   ${name}`);
+      } catch (e) {
+        results.push(false);
+        console.log(`FAIL ${name}: ${e.message}`);
+      }
+    },
+    // A failure outside any check (the run itself stopped).
+    failed(e) {
+      results.push(false);
+      console.log('FAIL ' + (e.stack || e));
+    },
+    report() {
+      const failed = results.filter((ok) => !ok).length;
+      console.log(`${results.length - failed} passed, ${failed} failed`);
+      return failed ? 1 : 0;
+    },
+  };
+}
+
+export function expect(cond, message) {
+  if (!cond) throw new Error(message);
+}
+
 export async function launch(profile, onConsoleError = () => {}) {
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',

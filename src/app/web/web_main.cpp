@@ -297,11 +297,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* curbside_ad_controls() {
 }
 
 // The recording so far (with ?record in the page's address; "" without), for
-// window.curbside.recording() and its download.
+// window.curbside.recording() and its download. It ends with the state's hash as it stands
+// between two frames, as a closed app's recording does, so a replay checks its end too.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* curbside_recording() {
     static std::string text;
+    app::Host& h = app::TheHost();
     std::ifstream in(app::kRecording, std::ios::binary);
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!text.empty() && h.recorder && h.session->isOpen()) {
+        text += app::ReplayRecorder::Line(h.input->frame(),
+                                          {{"end", app::GameStateJson::GameHash(h.world())}});
+    }
     return text.c_str();
 }
 

@@ -1,5 +1,6 @@
 #include "engine/net/http.h"
 
+#include <atomic>
 #include <unordered_map>
 #include <utility>
 
@@ -17,11 +18,17 @@ namespace {
 // The run's requests. Its runtime keeps the main-thread queue past this state, so the
 // transport's worker may still post while the state goes.
 struct State {
+    struct Waiting {
+        Http::Callback callback;
+        std::string what;  // Http::Identity; empty for a URL refused without a transport
+    };
     MainThreadQueue& queue = Runtime::Current().mainThread();
     std::unique_ptr<HttpBackend> backend;
-    std::unordered_map<uint64_t, Http::Callback> callbacks;
-    uint64_t nextId = 1;
+    std::unordered_map<uint64_t, Waiting> callbacks;
 };
+
+std::atomic<uint64_t> nextId{1};
+HttpTap* tap = nullptr;
 
 State& S() {
     return Runtime::Current().Get<State>();
@@ -41,9 +48,10 @@ void Deliver(uint64_t id, const HttpResponse& response) {
     State& s = S();
     auto it = s.callbacks.find(id);
     if (it == s.callbacks.end()) return;  // cancelled
-    Http::Callback callback = std::move(it->second);
+    State::Waiting waiting = std::move(it->second);
     s.callbacks.erase(it);
-    if (callback) callback(response);
+    if (tap && !waiting.what.empty()) tap->Delivered(waiting.what, response);
+    if (waiting.callback) waiting.callback(response);
 }
 
 // From any thread: the queue is the request's runtime's, not whichever is current then.
@@ -66,16 +74,24 @@ bool Http::IsSupportedUrl(std::string_view url) {
     return hasPrefix("http://") || hasPrefix("https://");
 }
 
+std::string Http::Identity(const HttpRequest& request) {
+    return (request.method == HttpRequest::Method::Post ? "POST " : "GET ") + request.url;
+}
+
 uint64_t Http::Send(HttpRequest request, Callback callback) {
     State& s = S();
-    uint64_t id = s.nextId++;
-    s.callbacks.emplace(id, std::move(callback));
+    const uint64_t id = nextId++;
     if (!IsSupportedUrl(request.url)) {
+        s.callbacks.emplace(id, State::Waiting{std::move(callback), {}});
         HttpResponse refused;
         refused.error = "unsupported URL (only http:// and https://): " + request.url;
         PostResult(s.queue, id, std::move(refused));
         return id;
     }
+    const std::string& what =
+        s.callbacks.emplace(id, State::Waiting{std::move(callback), Identity(request)})
+            .first->second.what;
+    if (tap && tap->Intercept(id, what)) return id;
     Backend().Start(id, std::move(request), [id, &queue = s.queue](HttpResponse response) {
         PostResult(queue, id, std::move(response));
     });
@@ -90,6 +106,19 @@ void Http::Cancel(uint64_t id) {
 
 size_t Http::InFlight() {
     return S().callbacks.size();
+}
+
+bool Http::Pending(uint64_t id) {
+    return S().callbacks.contains(id);
+}
+
+void Http::Complete(uint64_t id, HttpResponse response) {
+    State& s = S();
+    if (s.callbacks.contains(id)) PostResult(s.queue, id, std::move(response));
+}
+
+void Http::SetTap(HttpTap* t) {
+    tap = t;
 }
 
 void Http::SetBackend(std::unique_ptr<HttpBackend> backend) {

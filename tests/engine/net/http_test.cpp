@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/main_thread.h"
@@ -182,6 +184,52 @@ TEST_F(HttpTest, RequestsPastTheQueueBoundFailAtOnceAndTheRestComplete) {
     EXPECT_TRUE(test::PumpUntil([&] { return succeeded + refused == 12; }));
     EXPECT_EQ(succeeded, 10);
     EXPECT_EQ(refused, 2);
+}
+
+// A tap that answers the requests to /tapped itself and notes every completion it sees.
+struct NotingTap final : engine::HttpTap {
+    std::vector<std::pair<uint64_t, std::string>> intercepted;
+    std::vector<std::string> delivered;
+    bool Intercept(uint64_t id, std::string_view what) override {
+        if (what.find("/tapped") == std::string_view::npos) return false;
+        intercepted.emplace_back(id, what);
+        return true;
+    }
+    void Delivered(std::string_view what, const HttpResponse& response) override {
+        delivered.push_back(std::string(what) + " " + std::to_string(response.status));
+    }
+};
+
+TEST_F(HttpTest, ATapSeesTheCompletionsAndAnswersWhatItInterceptsWithoutTheTransport) {
+    NotingTap tap;
+    Http::SetTap(&tap);
+    // The server has no /tapped: only the tap's answer can give 200 and that body.
+    std::optional<HttpResponse> tapped, plain, refused;
+    const uint64_t id =
+        Http::Send(Get(server_.Url("/tapped")), [&](const HttpResponse& r) { tapped = r; });
+    Http::Send(Get(server_.Url("/hello")), [&](const HttpResponse& r) { plain = r; });
+    Http::Send(Get("file:///etc/hostname"), [&](const HttpResponse& r) { refused = r; });
+    ASSERT_EQ(tap.intercepted.size(), 1u);
+    EXPECT_EQ(tap.intercepted[0], std::make_pair(id, "GET " + server_.Url("/tapped")));
+    EXPECT_TRUE(test::PumpUntil([&] { return plain && refused; }));
+    EXPECT_FALSE(tapped);  // waits for the tap however long the transport takes
+    EXPECT_TRUE(Http::Pending(id));
+
+    HttpResponse answer;
+    answer.status = 200;
+    answer.body = "from the tap";
+    Http::Complete(id, answer);
+    EXPECT_FALSE(tapped) << "delivered inside Complete";
+    EXPECT_TRUE(test::PumpUntil([&] { return tapped.has_value(); }, 0.02, 1));
+    EXPECT_EQ(tapped->body, "from the tap");
+    EXPECT_FALSE(Http::Pending(id));
+    Http::Complete(id, answer);  // answered already: nothing more happens
+    test::PumpFor(0.1);
+    Http::SetTap(nullptr);
+
+    // The refused URL is not a completion worth keeping: the same Send refuses it again.
+    EXPECT_EQ(tap.delivered, (std::vector<std::string>{"GET " + server_.Url("/hello") + " 200",
+                                                       "GET " + server_.Url("/tapped") + " 200"}));
 }
 
 static_assert(engine::PollAwaitable<engine::HttpOperation>, "a routine can co_await it");
