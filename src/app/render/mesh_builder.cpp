@@ -16,14 +16,13 @@ struct LocalVertex {
 };
 using LocalMesh = std::vector<LocalVertex>;
 
-void Quad(LocalMesh& m, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
-          const glm::vec3& d, const glm::vec3& n) {
-    for (const glm::vec3& p : {a, b, c, a, c, d})
-        m.push_back({p, n});
-}
+// A flat face of a unit shape: centred at `centre`, spanned by the half-axes `u` and `v`.
+struct Face {
+    glm::vec3 centre, u, v, normal;
+};
 
-LocalMesh UnitBox() {
-    LocalMesh m;
+std::vector<Face> BoxFaces() {
+    std::vector<Face> faces;
     for (int axis = 0; axis < 3; ++axis) {
         for (float sign : {-1.f, 1.f}) {
             glm::vec3 n(0.f);
@@ -31,11 +30,10 @@ LocalMesh UnitBox() {
             glm::vec3 u(0.f), v(0.f);
             u[(axis + 1) % 3] = 0.5f;
             v[(axis + 2) % 3] = 0.5f;
-            const glm::vec3 c = n * 0.5f;
-            Quad(m, c - u - v, c + u - v, c + u + v, c - u + v, n);
+            faces.push_back({n * 0.5f, u, v, n});
         }
     }
-    return m;
+    return faces;
 }
 
 constexpr int kRoundSegments = 20;
@@ -88,34 +86,26 @@ LocalMesh UnitSphere() {
     return m;
 }
 
-LocalMesh UnitPlane() {
-    LocalMesh m;
-    Quad(m, {-0.5f, 0.f, -0.5f}, {-0.5f, 0.f, 0.5f}, {0.5f, 0.f, 0.5f}, {0.5f, 0.f, -0.5f},
-         {0.f, 1.f, 0.f});
-    return m;
-}
-
 const LocalMesh& Unit(Shape shape) {
-    static const LocalMesh box = UnitBox(), cylinder = UnitCylinder(), sphere = UnitSphere(),
-                           plane = UnitPlane(), none;
-    switch (shape) {
-        case Shape::Box:
-            return box;
-        case Shape::Cylinder:
-            return cylinder;
-        case Shape::Sphere:
-            return sphere;
-        case Shape::Plane:
-            return plane;
-        case Shape::Ribbon:
-            break;
-    }
-    return none;
+    static const LocalMesh cylinder = UnitCylinder(), sphere = UnitSphere(), none;
+    return shape == Shape::Cylinder ? cylinder : shape == Shape::Sphere ? sphere : none;
 }
 
 glm::vec3 SafeNormalize(const glm::vec3& v) {
     const float len = glm::length(v);
     return len > 1e-12f ? v / len : glm::vec3(0.f, 1.f, 0.f);
+}
+
+// Turns the triangles from `first` on to face where their normals point (counter-clockwise seen
+// from that side), whatever order their maker gave or a mirroring scale made, so that the
+// renderer can cull back faces.
+void FaceAlongNormals(std::vector<MeshVertex>& out, size_t first) {
+    for (size_t i = first; i + 2 < out.size(); i += 3) {
+        const glm::vec3 facing = glm::cross(out[i + 1].position - out[i].position,
+                                            out[i + 2].position - out[i].position);
+        if (glm::dot(facing, out[i].normal + out[i + 1].normal + out[i + 2].normal) < 0.f)
+            std::swap(out[i + 1], out[i + 2]);
+    }
 }
 
 // One strip of a ribbon: across [offset - half, offset + half] from the centre line, lifted by
@@ -165,16 +155,48 @@ void Strip(std::vector<MeshVertex>& out, const std::vector<engine::RibbonPoint>&
 
 void AppendShape(std::vector<MeshVertex>& out, Shape shape, const glm::mat4& model,
                  const glm::vec3& size, const glm::vec4& color) {
+    const size_t first = out.size();
     const glm::mat4 m = glm::scale(model, size);
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
-    for (const LocalVertex& v : Unit(shape)) {
-        out.push_back({glm::vec3(m * glm::vec4(v.position, 1.f)),
-                       SafeNormalize(normalMatrix * v.normal), color});
+    if (shape == Shape::Box || shape == Shape::Plane) {
+        static const std::vector<Face> box = BoxFaces();
+        static const std::vector<Face> plane = {
+            {{0.f, 0.f, 0.f}, {0.f, 0.f, 0.5f}, {0.5f, 0.f, 0.f}, {0.f, 1.f, 0.f}}};
+        for (const Face& f : shape == Shape::Box ? box : plane) {
+            const glm::vec3 n = SafeNormalize(normalMatrix * f.normal);
+            // Cells no wider than kLongestEdge in the world, each a quad of two triangles.
+            auto cells = [&](const glm::vec3& half) {
+                const float world = 2.f * glm::length(glm::vec3(m * glm::vec4(half, 0.f)));
+                return std::clamp(static_cast<int>(std::ceil(world / kLongestEdge)), 1, 256);
+            };
+            const int nu = cells(f.u), nv = cells(f.v);
+            auto at = [&](int i, int j) {
+                const glm::vec3 local =
+                    f.centre + f.u * (2.f * static_cast<float>(i) / static_cast<float>(nu) - 1.f) +
+                    f.v * (2.f * static_cast<float>(j) / static_cast<float>(nv) - 1.f);
+                return glm::vec3(m * glm::vec4(local, 1.f));
+            };
+            for (int i = 0; i < nu; ++i) {
+                for (int j = 0; j < nv; ++j) {
+                    const glm::vec3 a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1),
+                                    d = at(i, j + 1);
+                    for (const glm::vec3& p : {a, b, c, a, c, d})
+                        out.push_back({p, n, color});
+                }
+            }
+        }
+    } else {
+        for (const LocalVertex& v : Unit(shape)) {
+            out.push_back({glm::vec3(m * glm::vec4(v.position, 1.f)),
+                           SafeNormalize(normalMatrix * v.normal), color});
+        }
     }
+    FaceAlongNormals(out, first);
 }
 
 void AppendRibbon(std::vector<MeshVertex>& out, const std::vector<engine::RibbonPoint>& points,
                   const engine::MeshRenderer& r) {
+    const size_t first = out.size();
     const float half = r.width * 0.5f;
     Strip(out, points, 0.f, half, 0.f, r.color, 0.f);
     const float markHalf = std::min(r.markingWidth * 0.5f, half);
@@ -188,6 +210,7 @@ void AppendRibbon(std::vector<MeshVertex>& out, const std::vector<engine::Ribbon
         Strip(out, points, 0.f, markHalf, kMarkingLift, r.centerMarkingColor,
               std::max(r.centerDashLength, 0.f));
     }
+    FaceAlongNormals(out, first);
 }
 
 void AppendSprite(std::vector<SpriteVertex>& out, const glm::vec3& c, const glm::vec3& u,

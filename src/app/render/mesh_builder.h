@@ -29,6 +29,10 @@ namespace mesh_builder {
 // Paint lies this far above the road, and the road this far above what it crosses, so that the
 // layers never fight in the depth buffer.
 constexpr float kMarkingLift = 0.02f;
+// Box and plane faces are cut into cells no longer than this a side: light and fog are worked
+// out per vertex, and across a shorter triangle they differ from the per-pixel values by no more
+// than a rounding step of the colour.
+constexpr float kLongestEdge = 16.f;
 
 // A box, cylinder, sphere or plane of `size` centred on its object, placed by `model`.
 void AppendShape(std::vector<MeshVertex>& out, engine::MeshRenderer::Shape shape,

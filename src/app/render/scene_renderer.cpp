@@ -18,9 +18,9 @@
 namespace app {
 namespace {
 
-// Lit per vertex (the shapes are flat-faced, or smooth and small, so this matches per-pixel
-// light) and fogged per pixel: the work that a software renderer pays for every pixel stays
-// small.
+// Lit and fogged per vertex (the shapes are flat-faced, or smooth and small, and long faces are
+// cut into short cells, so this matches per-pixel work): a software renderer then pays for each
+// pixel no more than one interpolated colour.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -30,26 +30,39 @@ uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uEye;
-out vec3 vWorld;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
 out vec4 vColor;
 void main() {
     float diffuse = max(dot(normalize(aNormal), -uLightDirection), 0.0);
-    vColor = vec4(aColor.rgb * (uAmbient + uLightColor * diffuse), aColor.a);
-    vWorld = aPosition;
+    vec3 lit = aColor.rgb * (uAmbient + uLightColor * diffuse);
+    float fog = exp(-uFogDensity * length(aPosition - uEye));
+    vColor = vec4(mix(uFogColor, lit, fog), aColor.a);
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
-const char* kLitFragment = R"(
-in vec3 vWorld;
-in vec4 vColor;
+// The ground shadows of the city: flat sprites fogged per vertex (they are small).
+const char* kFlatVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
+out vec4 vColor;
+void main() {
+    float fog = exp(-uFogDensity * length(aPosition - uEye));
+    vColor = vec4(mix(uFogColor, aColor.rgb, fog), aColor.a);
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kColorFragment = R"(
+in vec4 vColor;
 out vec4 oColor;
 void main() {
-    float fog = exp(-uFogDensity * length(vWorld - uEye));
-    oColor = vec4(mix(uFogColor, vColor.rgb, fog), vColor.a);
+    oColor = vColor;
 }
 )";
 
@@ -87,26 +100,28 @@ void main() {
 )";
 
 // The sky: a screen-filling triangle whose pixels look up their view ray, from the fog colour at
-// the horizon (where the fogged ground meets it) to the zenith colour overhead.
+// the horizon (where the fogged ground meets it) to the zenith colour overhead. The ray's ends on
+// the near and far planes are linear across the screen, so its corners work them out.
 const char* kSkyVertex = R"(
 layout(location = 0) in vec2 aPosition;
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+out vec4 vNear;
+out vec4 vFar;
 void main() {
-    vNdc = aPosition;
+    vNear = uInverseViewProjection * vec4(aPosition, -1.0, 1.0);
+    vFar = uInverseViewProjection * vec4(aPosition, 1.0, 1.0);
     gl_Position = vec4(aPosition, 0.9999, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
+in vec4 vNear;
+in vec4 vFar;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
 out vec4 oColor;
 void main() {
-    vec4 nearPoint = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-    vec4 farPoint = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 ray = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    vec3 ray = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
     float up = clamp(ray.y, 0.0, 1.0);
     oColor = vec4(mix(uHorizon, uZenith, pow(up, 0.6)), 1.0);
 }
@@ -118,6 +133,8 @@ constexpr glm::vec3 kZenithScale{0.55f, 0.72f, 0.95f};
 // two builds of it that only add meshes.
 constexpr int kStillAfterFrames = 30;
 constexpr int kStillRebuildPause = 60;
+// The still buffer is cut into squares of the ground this wide, drawn only when in view.
+constexpr float kCellSize = 32.f;
 // Still boxes at least this tall cast a ground shadow (bodies of buildings, posts, trunks; not
 // windows or paint), laid this high: over the road, under the painted markings.
 constexpr float kCasterMinHeight = 2.f;
@@ -129,6 +146,17 @@ struct LightSetup {
     glm::vec3 color{1.f, 0.96f, 0.88f};
     glm::vec3 ambient{0.45f, 0.5f, 0.6f};
 };
+
+// Makes `program` current with the view and fog uniforms that every scene program shares.
+void UseFogged(const GlProgram& program, const glm::mat4& viewProjection, const glm::vec3& eye,
+               const glm::vec3& fogColor, float fogDensity) {
+    glUseProgram(program.id());
+    glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection));
+    glUniform3fv(program.Uniform("uEye"), 1, glm::value_ptr(eye));
+    glUniform3fv(program.Uniform("uFogColor"), 1, glm::value_ptr(fogColor));
+    glUniform1f(program.Uniform("uFogDensity"), fogDensity);
+}
 
 LightSetup LightOf(const engine::RenderSystem& render) {
     LightSetup s;
@@ -148,7 +176,8 @@ constexpr float kShadowMargin = 1.15f;
 }  // namespace
 
 bool SceneRenderer::Init() {
-    return lit_.Build("lit", kLitVertex, kLitFragment) &&
+    return lit_.Build("lit", kLitVertex, kColorFragment) &&
+           flat_.Build("flat", kFlatVertex, kColorFragment) &&
            sprite_.Build("sprite", kSpriteVertex, kSpriteFragment) &&
            sky_.Build("sky", kSkyVertex, kSkyFragment);
 }
@@ -274,30 +303,52 @@ void SceneRenderer::CollectMeshes(engine::World& world, const glm::vec3& lightDi
 void SceneRenderer::BuildStill(const std::vector<engine::MeshRenderer*>& meshes,
                                const glm::vec3& lightDirection) {
     framesSinceStillBuild_ = 0;
-    std::vector<MeshVertex> vertices;
+    std::vector<MeshVertex> layers[kLayers];
     std::vector<SpriteVertex> shadows;
-    for (int pass = 0; pass < 3; ++pass) {
-        for (const engine::MeshRenderer* mesh : meshes) {
-            Tracked& t = tracked_[mesh];
-            t.inStill = !t.rides && t.stillFrames >= kStillAfterFrames;
-            if (Layer(*mesh) != pass || !t.inStill) continue;
-            AppendMesh(vertices, *mesh);
-            const glm::mat4& m = mesh->transform().localToWorldMatrix();
-            if (mesh->shape == engine::MeshRenderer::Shape::Box &&
-                mesh->size.y * glm::length(glm::vec3(m[1])) >= kCasterMinHeight)
-                AppendGroundShadow(shadows, m, mesh->size, lightDirection);
-        }
+    for (const engine::MeshRenderer* mesh : meshes) {
+        Tracked& t = tracked_[mesh];
+        t.inStill = !t.rides && t.stillFrames >= kStillAfterFrames;
+        if (!t.inStill) continue;
+        AppendMesh(layers[Layer(*mesh)], *mesh);
+        const glm::mat4& m = mesh->transform().localToWorldMatrix();
+        if (mesh->shape == engine::MeshRenderer::Shape::Box &&
+            mesh->size.y * glm::length(glm::vec3(m[1])) >= kCasterMinHeight)
+            AppendGroundShadow(shadows, m, mesh->size, lightDirection);
     }
-    stillShadowBuffer_.Upload(shadows.data(), shadows.size() * sizeof(SpriteVertex));
+    std::vector<MeshVertex> vertices;
+    stillCells_.clear();
+    for (int layer = 0; layer < kLayers; ++layer) {
+        SplitIntoCells(layers[layer], kCellSize, vertices, stillCells_);
+        stillLayerEnd_[layer] = stillCells_.size();
+    }
+    std::vector<SpriteVertex> shadowVertices;
+    shadowCells_.clear();
+    SplitIntoCells(shadows, kCellSize, shadowVertices, shadowCells_);
+    stillShadowBuffer_.Upload(shadowVertices.data(), shadowVertices.size() * sizeof(SpriteVertex));
     StreamBuffer::Attribute(0, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, position));
-    StreamBuffer::Attribute(1, 2, sizeof(SpriteVertex), offsetof(SpriteVertex, uv));
     StreamBuffer::Attribute(2, 4, sizeof(SpriteVertex), offsetof(SpriteVertex, color));
-    stillShadowVertexCount_ = shadows.size();
     stillBuffer_.Upload(vertices.data(), vertices.size() * sizeof(MeshVertex));
     StreamBuffer::Attribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
     StreamBuffer::Attribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
     StreamBuffer::Attribute(2, 4, sizeof(MeshVertex), offsetof(MeshVertex, color));
-    stillVertexCount_ = vertices.size();
+}
+
+void SceneRenderer::DrawCells(const std::vector<Cell>& cells, size_t begin, size_t end,
+                              const Frustum& frustum, const glm::vec3& eye) {
+    // Nearest first: what is drawn in front spares the shading of what it hides.
+    visible_.clear();
+    for (size_t i = begin; i < end; ++i) {
+        const Cell& c = cells[i];
+        if (!frustum.Sees(c.low, c.high)) continue;
+        const glm::vec3 nearest = glm::clamp(eye, c.low, c.high);
+        const glm::vec3 d = nearest - eye;
+        visible_.emplace_back(glm::dot(d, d), i);
+    }
+    std::sort(visible_.begin(), visible_.end());
+    for (const auto& [distance, i] : visible_) {
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(cells[i].first),
+                     static_cast<GLsizei>(cells[i].count));
+    }
 }
 
 void SceneRenderer::CollectShadows(engine::World& world) {
@@ -381,28 +432,33 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);  // content may mirror a shape with a negative scale
+    // The mesh builder winds every triangle to face along its normal (a mirroring scale
+    // included), so what faces away is never filled. The world is left-handed, so a face turned
+    // to the camera winds clockwise on the screen.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 
-    glUseProgram(lit_.id());
-    glUniformMatrix4fv(lit_.Uniform("uViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(viewProjection));
+    UseFogged(lit_, viewProjection, eye, fogColor, fogDensity);
     glUniform3fv(lit_.Uniform("uLightDirection"), 1, glm::value_ptr(light.direction));
     glUniform3fv(lit_.Uniform("uLightColor"), 1, glm::value_ptr(light.color));
     glUniform3fv(lit_.Uniform("uAmbient"), 1, glm::value_ptr(light.ambient));
-    glUniform3fv(lit_.Uniform("uEye"), 1, glm::value_ptr(eye));
-    glUniform3fv(lit_.Uniform("uFogColor"), 1, glm::value_ptr(fogColor));
-    glUniform1f(lit_.Uniform("uFogDensity"), fogDensity);
     litBuffer_.Upload(litVertices_.data(), litVertices_.size() * sizeof(MeshVertex));
     StreamBuffer::Attribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
     StreamBuffer::Attribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
     StreamBuffer::Attribute(2, 4, sizeof(MeshVertex), offsetof(MeshVertex, color));
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(litVertices_.size()));
-    if (stillVertexCount_ > 0) {
+    const Frustum frustum(viewProjection);
+    if (!stillCells_.empty()) {
         glBindVertexArray(stillBuffer_.vao());
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stillVertexCount_));
+        for (int layer = 0; layer < kLayers; ++layer)
+            DrawCells(stillCells_, layer ? stillLayerEnd_[layer - 1] : 0, stillLayerEnd_[layer],
+                      frustum, eye);
     }
+
+    glDisable(GL_CULL_FACE);  // the sky and sprites, either way round
+    glFrontFace(GL_CCW);
 
     // The sky last among the solids, at the far plane, where nothing else was drawn.
     const glm::vec2 corners[3] = {{-1.f, -1.f}, {3.f, -1.f}, {-1.f, 3.f}};
@@ -417,25 +473,21 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
     StreamBuffer::Attribute(0, 2, sizeof(glm::vec2), 0);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 
-    if (!spriteVertices_.empty() || stillShadowVertexCount_ > 0) {
+    if (!spriteVertices_.empty() || !shadowCells_.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        glUseProgram(sprite_.id());
-        glUniformMatrix4fv(sprite_.Uniform("uViewProjection"), 1, GL_FALSE,
-                           glm::value_ptr(viewProjection));
-        glUniform3fv(sprite_.Uniform("uEye"), 1, glm::value_ptr(eye));
-        glUniform3fv(sprite_.Uniform("uFogColor"), 1, glm::value_ptr(fogColor));
-        glUniform1f(sprite_.Uniform("uFogDensity"), fogDensity);
         // Shadows lie a few centimetres over what they darken: pulled towards the eye in the
         // depth test, so a coarse depth buffer (16 bits in some software GL set-ups) keeps
         // them on top far off too.
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-2.f, -64.f);
-        if (stillShadowVertexCount_ > 0) {
+        if (!shadowCells_.empty()) {
+            UseFogged(flat_, viewProjection, eye, fogColor, fogDensity);
             glBindVertexArray(stillShadowBuffer_.vao());
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stillShadowVertexCount_));
+            DrawCells(shadowCells_, 0, shadowCells_.size(), frustum, eye);
         }
+        UseFogged(sprite_, viewProjection, eye, fogColor, fogDensity);
         spriteBuffer_.Upload(spriteVertices_.data(), spriteVertices_.size() * sizeof(SpriteVertex));
         StreamBuffer::Attribute(0, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, position));
         StreamBuffer::Attribute(1, 2, sizeof(SpriteVertex), offsetof(SpriteVertex, uv));

@@ -6,6 +6,7 @@
 
 #include "app/render/gl_program.h"
 #include "app/render/mesh_builder.h"
+#include "app/render/view_cells.h"
 
 namespace engine {
 class GameObject;
@@ -21,7 +22,9 @@ namespace app {
 // particle effects as billboards. A mesh that has kept still for a while (a level's city, road
 // and markings) goes into a buffer that is built once and drawn as it is; what moves, and what
 // rides on a spline animator, is rebuilt on the CPU each frame into streamed buffers. A still
-// mesh that moves, changes or goes away has the still buffer built again.
+// mesh that moves, changes or goes away has the still buffer built again. The still buffer is
+// laid out in squares of the ground: a frame draws only the squares in the camera's view, the
+// nearest first.
 //
 // Shadows, in place of a shadow map (a second pass over the whole city that software GL cannot
 // afford at 60 frames a second): every tall still box casts its outline along the light onto
@@ -55,17 +58,24 @@ class SceneRenderer {
     void BuildStill(const std::vector<engine::MeshRenderer*>& meshes,
                     const glm::vec3& lightDirection);
     void AppendMesh(std::vector<MeshVertex>& out, const engine::MeshRenderer& mesh);
+    // Draws the cells in [begin, end) that the camera sees, nearest first, from the bound array.
+    void DrawCells(const std::vector<Cell>& cells, size_t begin, size_t end, const Frustum& frustum,
+                   const glm::vec3& eye);
     void CollectShadows(engine::World& world);
     void CollectParticles(engine::World& world, const glm::vec3& right, const glm::vec3& up);
 
     GlProgram lit_;
     GlProgram sprite_;
     GlProgram sky_;
+    GlProgram flat_;
     StreamBuffer skyBuffer_;
     StreamBuffer stillBuffer_;
-    size_t stillVertexCount_ = 0;
+    static constexpr int kLayers = 3;  // solids, then ribbons, then planes
+    std::vector<Cell> stillCells_;     // layer by layer
+    size_t stillLayerEnd_[kLayers] = {0, 0, 0};
     StreamBuffer stillShadowBuffer_;
-    size_t stillShadowVertexCount_ = 0;
+    std::vector<Cell> shadowCells_;
+    std::vector<std::pair<float, size_t>> visible_;
     std::unordered_map<const engine::MeshRenderer*, Tracked> tracked_, seen_;
     int framesSinceStillBuild_ = 0;
     StreamBuffer litBuffer_;

@@ -13,7 +13,8 @@ namespace {
 // segment). With these, equal steps of t stay within a small fraction of a percent of equal
 // distances.
 constexpr int kSamples = 16;
-constexpr size_t kMaxBucketsPerSegment = 8;
+constexpr size_t kMaxBucketsPerSegment = 16;
+constexpr float kBucketsPerShortestSegment = 4.f;
 
 // Five-point Gauss-Legendre rule on [u0, u1] of a speed |dB/du|.
 template <class Speed>
@@ -140,9 +141,9 @@ void Spline::Rebuild() const {
             p1 = p0 + (p3 - p0) / 3.f;
             p2 = p3 - (p3 - p0) / 3.f;
         }
-        c.segments[i] = Segment{
-            p0,   3.f * (p1 - p0), 3.f * (p0 - 2.f * p1 + p2), p3 - p0 + 3.f * (p1 - p2), up[i],
-            up[j]};
+        c.segments[i] =
+            Segment{p0,    3.f * (p1 - p0), 3.f * (p0 - 2.f * p1 + p2), p3 - p0 + 3.f * (p1 - p2),
+                    up[i], up[j] - up[i]};
     }
 
     // Arc length at evenly spaced u of every segment.
@@ -211,25 +212,36 @@ void Spline::Rebuild() const {
         }
     }
 
-    // The segment at equal steps of distance, where a lookup starts its walk.
+    // The segment at equal steps of distance, where a lookup starts its walk: four steps to the
+    // shortest segment, so that the lookup's test for a knot inside its step mostly goes one way.
     float shortest = c.length;
     for (size_t i = 0; i < segments; ++i) {
         const float span = c.segmentStart[i + 1] - c.segmentStart[i];
         if (span > 0.f) shortest = std::min(shortest, span);
     }
-    const size_t buckets = shortest > 0.f
-                               ? std::clamp(static_cast<size_t>(std::ceil(c.length / shortest)),
-                                            2 * segments, kMaxBucketsPerSegment * segments)
-                               : 2 * segments;
+    const size_t buckets =
+        shortest > 0.f
+            ? std::clamp(
+                  static_cast<size_t>(std::ceil(kBucketsPerShortestSegment * c.length / shortest)),
+                  2 * segments, kMaxBucketsPerSegment * segments)
+            : 2 * segments;
     c.bucketScale = c.length > 0.f ? static_cast<float>(buckets) / c.length : 0.f;
     c.buckets.resize(buckets);
     c.bucketCount = static_cast<int>(buckets);
+    // Where segment i + 1 begins, as the lookup compares: never past the last segment.
+    auto startAfter = [&](size_t i) {
+        return i + 1 < segments ? c.segmentStart[i + 1] : std::numeric_limits<float>::infinity();
+    };
     size_t segment = 0;
     for (size_t b = 0; b < buckets; ++b) {
         const float at = c.length * static_cast<float>(b) / static_cast<float>(buckets);
         while (segment + 1 < segments && c.segmentStart[segment + 1] <= at)
             ++segment;
-        c.buckets[b] = static_cast<int>(segment);
+        const size_t after = std::min(segment + 1, segments - 1);
+        c.buckets[b] = Cache::Bucket{{{c.segmentStart[segment], c.segmentScale[segment]},
+                                      {startAfter(segment), c.segmentScale[after]}},
+                                     startAfter(after == segment ? segments : after),
+                                     static_cast<int>(segment)};
     }
 }
 
@@ -294,8 +306,8 @@ glm::vec3 Spline::StoppedDirection(const Segment& s, int segment, float u) const
 glm::vec3 Spline::EvaluatePosition(float t) const {
     if (empty()) return glm::vec3(0.f);
     const Cache& c = cache();
-    float u;
-    return c.segments[static_cast<size_t>(Locate(c, t, u))].Position(u);
+    const Place at = Locate(c, t);
+    return c.segments[static_cast<size_t>(at.segment)].Position(at.u);
 }
 
 glm::vec3 Spline::SquareUp(const glm::vec3& tangent) {
@@ -324,9 +336,8 @@ bool Spline::FindNearest(const glm::vec3& point, Nearest& out) const {
 bool Spline::FindNearest(const glm::vec3& point, float hintT, Nearest& out) const {
     if (empty()) return false;
     const Cache& c = cache();
-    float u;
-    const int segment = Locate(c, hintT, u);
-    return Refine(c, point, segment, u, out);
+    const Place at = Locate(c, hintT);
+    return Refine(c, point, at.segment, at.u, out);
 }
 
 // Newton's method on the squared distance over u, moving into the neighbouring segment when u

@@ -58,11 +58,11 @@ class Spline {
     bool FindNearest(const glm::vec3& point, float hintT, Nearest& out) const;
 
   private:
-    // One cubic in power form: a + u (b + u (c + u d)), u in [0, 1], with the up vectors of its
-    // two knots.
+    // One cubic in power form: a + u (b + u (c + u d)), u in [0, 1], with the up vector of its
+    // first knot and the change to the second's.
     struct Segment {
         glm::vec3 a, b, c, d;
-        glm::vec3 up0, up1;
+        glm::vec3 up0, upRise;
         // The speed falls to (nearly) zero at this end: the arc-length table's step there is
         // fitted in the square root of the distance, as u goes near a stop.
         bool stopsAtStart = false, stopsAtEnd = false;
@@ -85,9 +85,20 @@ class Spline {
         // cubic in the fraction of the step each, and steps per unit of distance.
         std::vector<Cubic> inverse;
         std::vector<float> segmentScale;
-        // The segment at equal steps of distance, where a lookup starts; steps no longer than the
-        // shortest segment where that stays small, so a lookup moves on by one segment at most.
-        std::vector<int> buckets;
+        // What a lookup reads at equal steps of distance, in one record: the start and scale of
+        // the segment where the step starts and of the one after it (whose start is +inf past the
+        // last), and where the segment after that begins. Steps are a quarter of the shortest
+        // segment where that stays small, so few of them hold a knot and a lookup moves on by one
+        // segment at most, reading nothing else before the inverse.
+        struct Bucket {
+            struct Side {
+                float start, scale;
+            };
+            Side side[2];
+            float far;  // or +inf
+            int segment;
+        };
+        std::vector<Bucket> buckets;
         float bucketScale = 0.f;
         float length = 0.f;
         // The sizes of `segments` and `buckets`, kept beside them for the lookup.
@@ -112,8 +123,13 @@ class Spline {
         if (closed_) return t - std::floor(t);
         return std::clamp(t, 0.f, 1.f);
     }
-    // The segment and its parameter at normalised position t.
-    [[gnu::always_inline]] inline int Locate(const Cache& c, float t, float& u) const;
+    // A segment and a parameter on it.
+    struct Place {
+        int segment;
+        float u;
+    };
+    // The place at normalised position t.
+    [[gnu::always_inline]] inline Place Locate(const Cache& c, float t) const;
     // Normalised position of (segment, u).
     float ToT(const Cache& c, int segment, float u) const;
     bool Refine(const Cache& c, const glm::vec3& point, int segment, float u, Nearest& out) const;
@@ -131,19 +147,28 @@ class Spline {
 
 // The lookup and the evaluation are inline: they run for every car on every frame, and most of
 // their cost around the cubic is the call.
-inline int Spline::Locate(const Cache& c, float t, float& u) const {
+inline Spline::Place Spline::Locate(const Cache& c, float t) const {
     const float s = Normalise(t) * c.length;
-    const int segments = c.segmentCount;
-    int i = c.buckets[static_cast<size_t>(
+    const Cache::Bucket& b = c.buckets[static_cast<size_t>(
         std::min(static_cast<int>(s * c.bucketScale), c.bucketCount - 1))];
-    // Without a branch for the one knot a bucket usually holds; the loop is for the rest.
-    i += static_cast<int>(s >= c.segmentStart[static_cast<size_t>(i + 1)]) &
-         static_cast<int>(i + 1 < segments);
-    while (i + 1 < segments && s >= c.segmentStart[static_cast<size_t>(i + 1)])
+    int i = b.segment;
+    float start = b.side[0].start;
+    float scale = b.side[0].scale;
+    // Few buckets hold a knot, so the jump is mostly foreseen and the lookup goes on at once.
+    if (s >= b.side[1].start) [[unlikely]] {
         ++i;
+        start = b.side[1].start;
+        scale = b.side[1].scale;
+        if (s >= b.far) [[unlikely]] {
+            const int segments = c.segmentCount;
+            while (i + 1 < segments && s >= c.segmentStart[static_cast<size_t>(i + 1)])
+                ++i;
+            start = c.segmentStart[static_cast<size_t>(i)];
+            scale = c.segmentScale[static_cast<size_t>(i)];
+        }
+    }
     const auto segment = static_cast<size_t>(i);
-    const float x = std::min((s - c.segmentStart[segment]) * c.segmentScale[segment],
-                             static_cast<float>(kInverse));
+    const float x = std::min((s - start) * scale, static_cast<float>(kInverse));
     const int e = std::min(static_cast<int>(x), kInverse - 1);
     const Segment& seg = c.segments[segment];
     const Cubic& q = c.inverse[segment * kInverse + static_cast<size_t>(e)];
@@ -152,8 +177,7 @@ inline int Spline::Locate(const Cache& c, float t, float& u) const {
         f = std::sqrt(f);
     else if (e == kInverse - 1 && seg.stopsAtEnd)
         f = 1.f - std::sqrt(1.f - f);
-    u = std::clamp(q.a + f * (q.b + f * (q.c + f * q.d)), 0.f, 1.f);
-    return i;
+    return {i, std::clamp(q.a + f * (q.b + f * (q.c + f * q.d)), 0.f, 1.f)};
 }
 
 inline glm::vec3 Spline::Direction(const Segment& s, int segment, float u) const {
@@ -171,12 +195,11 @@ inline bool Spline::Evaluate(float t, glm::vec3& position, glm::vec3& tangent,
         return false;
     }
     const Cache& c = cache();
-    float u;
-    const int segment = Locate(c, t, u);
+    const auto [segment, u] = Locate(c, t);
     const Segment& s = c.segments[static_cast<size_t>(segment)];
     position = s.Position(u);
     tangent = Direction(s, segment, u);
-    up = s.up0 + (s.up1 - s.up0) * u;
+    up = s.up0 + s.upRise * u;
     up -= glm::dot(up, tangent) * tangent;
     const float l2 = glm::dot(up, up);
     if (l2 > 1e-12f) {

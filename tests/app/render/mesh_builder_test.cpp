@@ -71,6 +71,65 @@ TEST(MeshBuilderShapes, RoundShapesStayWithinTheirSize) {
     }
 }
 
+// Light and fog are worked out per vertex, so long faces come in short cells that still cover
+// exactly the face, whatever part of the size comes from the object's scale.
+TEST(MeshBuilderShapes, LongFacesAreCutIntoShortCellsCoveringTheFace) {
+    struct Case {
+        MeshRenderer::Shape shape;
+        glm::vec3 scale, size;
+        float area;
+    };
+    for (const Case& c :
+         {Case{MeshRenderer::Shape::Plane, {1.f, 1.f, 1.f}, {100.f, 1.f, 40.f}, 4000.f},
+          Case{MeshRenderer::Shape::Plane, {10.f, 1.f, 4.f}, {10.f, 1.f, 10.f}, 4000.f},
+          Case{MeshRenderer::Shape::Box,
+               {1.f, 1.f, 1.f},
+               {50.f, 3.f, 2.f},
+               2.f * (150.f + 100.f + 6.f)}}) {
+        std::vector<MeshVertex> out;
+        mb::AppendShape(out, c.shape, glm::scale(glm::mat4(1.f), c.scale), c.size, glm::vec4(1.f));
+        ASSERT_EQ(out.size() % 3, 0u);
+        float area = 0.f;
+        for (size_t i = 0; i < out.size(); i += 3) {
+            const glm::vec3 a = out[i].position, b = out[i + 1].position, d = out[i + 2].position;
+            for (const glm::vec3& edge : {b - a, d - b, a - d})
+                EXPECT_LE(glm::length(edge), mb::kLongestEdge * std::sqrt(2.f) + 1e-3f);
+            area += 0.5f * glm::length(glm::cross(b - a, d - a));
+        }
+        EXPECT_NEAR(area, c.area, c.area * 1e-4f);
+    }
+}
+
+// The renderer culls back faces: every triangle must wind counter-clockwise seen from the side
+// its normals point to, for each shape and under a mirroring scale too.
+TEST(MeshBuilderShapes, TrianglesFaceAlongTheirNormalsMirroredOrNot) {
+    auto expectFacing = [](const std::vector<MeshVertex>& out, const char* what) {
+        ASSERT_FALSE(out.empty()) << what;
+        for (size_t i = 0; i + 2 < out.size(); i += 3) {
+            const glm::vec3 facing = glm::cross(out[i + 1].position - out[i].position,
+                                                out[i + 2].position - out[i].position);
+            if (glm::length(facing) < 1e-6f) continue;  // a sphere's pole
+            EXPECT_GT(glm::dot(facing, out[i].normal), 0.f) << what << " triangle " << i / 3;
+        }
+    };
+    const glm::mat4 mirrors[] = {glm::mat4(1.f), glm::scale(glm::mat4(1.f), {-1.f, 1.f, 1.f}),
+                                 glm::scale(glm::mat4(1.f), {1.f, 2.f, -3.f})};
+    for (const glm::mat4& model : mirrors) {
+        for (MeshRenderer::Shape shape :
+             {MeshRenderer::Shape::Box, MeshRenderer::Shape::Cylinder, MeshRenderer::Shape::Sphere,
+              MeshRenderer::Shape::Plane}) {
+            std::vector<MeshVertex> out;
+            mb::AppendShape(out, shape, model, {2.f, 3.f, 40.f}, glm::vec4(1.f));
+            expectFacing(out, "shape");
+        }
+    }
+    MeshRenderer road;
+    road.edgeMarkingColor = road.centerMarkingColor = glm::vec4(1.f);
+    std::vector<MeshVertex> out;
+    mb::AppendRibbon(out, StraightRoad(10.f), road);
+    expectFacing(out, "ribbon");
+}
+
 TEST(MeshBuilderRibbon, RoadSpansItsWidthWithEdgeLinesInsideAndPaintAbove) {
     MeshRenderer road;
     road.width = 8.f;

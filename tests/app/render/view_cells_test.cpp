@@ -1,0 +1,73 @@
+#include "app/render/view_cells.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace {
+
+struct Point {
+    glm::vec3 position;
+    int id;
+};
+
+// A camera at the origin looking down +z (as the game's cameras do), 60 degrees high, square.
+glm::mat4 LookDownZ() {
+    return glm::perspective(glm::radians(60.f), 1.f, 0.3f, 100.f) *
+           glm::lookAt(glm::vec3(0.f), glm::vec3(0.f, 0.f, 1.f), glm::vec3(0.f, 1.f, 0.f));
+}
+
+TEST(ViewCellsFrustum, SeesWhatIsInsideOrAcrossTheEdgesOnly) {
+    const app::Frustum frustum(LookDownZ());
+    const struct {
+        glm::vec3 low, high;
+        bool seen;
+    } cases[] = {
+        {{-1.f, -1.f, 9.f}, {1.f, 1.f, 11.f}, true},          // ahead
+        {{-50.f, -1.f, 9.f}, {50.f, 1.f, 11.f}, true},        // across the whole view
+        {{-1.f, -1.f, -11.f}, {1.f, 1.f, -9.f}, false},       // behind
+        {{30.f, -1.f, 9.f}, {32.f, 1.f, 11.f}, false},        // off to the side
+        {{-1.f, 20.f, 9.f}, {1.f, 22.f, 11.f}, false},        // overhead
+        {{-1.f, -1.f, 150.f}, {1.f, 1.f, 160.f}, false},      // beyond the far plane
+        {{-200.f, -1.f, -200.f}, {200.f, 1.f, 200.f}, true},  // the camera inside it
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frustum.Sees(c.low, c.high), c.seen) << c.low.x << " " << c.low.z;
+}
+
+TEST(ViewCellsSplit, KeepsEveryTriangleWholeInOrderWithinItsSquaresBox) {
+    // Triangles whose centres fall in three squares of 10 units, interleaved.
+    std::vector<Point> in;
+    const glm::vec2 centres[] = {{1.f, 1.f}, {15.f, 2.f}, {3.f, 4.f}, {-4.f, 25.f}, {12.f, 8.f}};
+    for (int t = 0; t < 5; ++t) {
+        const glm::vec3 c(centres[t].x, 0.f, centres[t].y);
+        for (const glm::vec3& d :
+             {glm::vec3(-2.f, 0.f, 0.f), glm::vec3(1.f, 3.f, -1.f), glm::vec3(1.f, -3.f, 1.f)})
+            in.push_back({c + d, t});
+    }
+    std::vector<Point> out;
+    std::vector<app::Cell> cells;
+    app::SplitIntoCells(in, 10.f, out, cells);
+    ASSERT_EQ(out.size(), in.size());
+    ASSERT_EQ(cells.size(), 3u);
+    std::vector<std::vector<int>> ids;
+    size_t next = 0;
+    for (const app::Cell& cell : cells) {
+        EXPECT_EQ(cell.first, next);
+        next += cell.count;
+        ASSERT_EQ(cell.count % 3, 0u);
+        std::vector<int> seen;
+        for (size_t i = cell.first; i < cell.first + cell.count; ++i) {
+            EXPECT_EQ(out[i].id, out[cell.first + (i - cell.first) / 3 * 3].id);  // whole
+            EXPECT_TRUE(glm::all(glm::greaterThanEqual(out[i].position, cell.low)));
+            EXPECT_TRUE(glm::all(glm::lessThanEqual(out[i].position, cell.high)));
+            if ((i - cell.first) % 3 == 0) seen.push_back(out[i].id);
+        }
+        ids.push_back(seen);
+    }
+    EXPECT_EQ(next, out.size());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::vector<int>>{{0, 2}, {1, 4}, {3}}));
+}
+
+}  // namespace
