@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string_view>
@@ -48,6 +49,11 @@ class Transform {
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+    // Moves on with every change that can reach the world pose (of this transform or one above
+    // it) after the pose was read: while it stays the same, a pose read before is still true, so
+    // whatever is derived from it need not be computed again.
+    uint32_t changeCount() const { return changes_; }
 
     const glm::mat4& localToWorldMatrix() const {
         EnsureWorld();
@@ -100,6 +106,7 @@ class Transform {
     // none of them was read since the last marking (parts that nothing reads, such as the bodies
     // of cars that are not drawn, stay dirty without being visited).
     void MarkDirty() {
+        ++changes_;
         if (!dirty_) MarkTreeDirty();
     }
     void MarkTreeDirty();
@@ -126,6 +133,7 @@ class Transform {
     mutable bool dirty_ = true;
     mutable bool childRead_ = false;  // a child computed its world since the last marking
     mutable bool identity_ = false;   // the world pose is the identity (valid when not dirty)
+    uint32_t changes_ = 0;
     mutable glm::vec3 worldScale_{1.f};
     mutable glm::mat4 world_{1.f};
     mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
