@@ -30,24 +30,30 @@ SAMPLE_STEP = 1.0
 APRON_LENGTH = 40.0  # road drawn behind the start, so the car does not start at the road's edge
 
 # Difficulty by level: road length, lanes, markers, the lane halves either side of the road and
-# a factor on them, and the first layout seed tried. Longer lanes bring their three cars past the
-# crossing less often: the first levels have long, quiet lanes, the last ones short, busy lanes
-# and more of them. Where the traffic stands when the player reaches each crossing depends on the
-# layout, so the layout seeds are chosen with the difficulty battery (scripts/difficulty.sh) for
-# a share of first tries won that falls level by level.
+# a factor on them, the first layout seed tried, and how many lanes follow another one closely.
+# Longer lanes bring their three cars past the crossing less often: the first levels have long,
+# quiet lanes, the last ones short, busy lanes and more of them. Lanes much shorter than about
+# 45 units leave even a careful player no gap to cross in, so the last level pairs lanes instead:
+# the second lane of a pair lies closer behind the first than a car at full speed stops once its
+# driver sees the need, so a late brake for it leaves the car standing in the first lane's
+# traffic, while a player who waits for a gap in both crosses them together. Where the traffic
+# stands when the player reaches each crossing depends on the layout, so the layout seeds are
+# chosen with the difficulty battery (scripts/difficulty.sh) for a share of first tries won that
+# falls level by level.
 LEVELS = [
-    # target length, lanes, markers, lane half range, lane factor, layout
-    (330, 1, 1, (45, 55), 3.0, 0),
-    (380, 2, 1, (42, 52), 2.4, 185),
-    (430, 2, 2, (40, 50), 2.0, 111),
-    (480, 3, 2, (38, 48), 1.7, 74),
-    (540, 3, 2, (36, 46), 1.5, 111),
-    (600, 4, 2, (35, 44), 1.3, 148),
-    (660, 4, 3, (34, 42), 1.15, 148),
-    (720, 5, 3, (33, 40), 1.0, 0),
-    (790, 6, 3, (32, 38), 0.9, 296),
-    (850, 7, 3, (30, 36), 0.8, 74),
+    # target length, lanes, markers, lane half range, lane factor, layout, paired lanes
+    (330, 1, 1, (45, 55), 3.0, 0, 0),
+    (380, 2, 1, (42, 52), 2.4, 185, 0),
+    (430, 2, 2, (40, 50), 2.0, 111, 0),
+    (480, 3, 2, (38, 48), 1.7, 74, 0),
+    (540, 3, 2, (36, 46), 1.5, 111, 0),
+    (600, 4, 2, (35, 44), 1.3, 148, 0),
+    (660, 4, 3, (34, 42), 1.15, 148, 0),
+    (720, 5, 3, (33, 40), 1.0, 0, 0),
+    (790, 6, 3, (32, 38), 0.9, 296, 0),
+    (850, 7, 3, (30, 36), 0.8, 76, 1),
 ]
+PAIR_GAP = (22, 27)  # along the road, from the first lane of a pair to the second
 
 
 # ---------------------------------------------------------------------------------------------
@@ -173,7 +179,7 @@ def road_folds_back(path):
 
 class Layout:
     def __init__(self, index, seed):
-        target, lanes, markers, (lo, hi), factor, _ = LEVELS[index]
+        target, lanes, markers, (lo, hi), factor, _, pairs = LEVELS[index]
         halves = (lo * factor, hi * factor)
         rng = random.Random(seed)
         self.index = index
@@ -184,9 +190,14 @@ class Layout:
         self.ok = not road_folds_back(self.road) and 300 <= length <= 900
         if not self.ok:
             return
-        crossings = self._spread(rng, lanes, 60, length - 50, 50, [])
+        crossings = self._spread(rng, lanes - pairs, 60, length - 50, 50, [])
+        if crossings is not None and pairs:
+            crossings = self._pair(rng, crossings, pairs, length - 50)
+        if crossings is None:
+            self.ok = False
+            return
         markers_at = self._spread(rng, markers, 40, length - 35, 45, crossings)
-        if crossings is None or markers_at is None:
+        if markers_at is None:
             self.ok = False
             return
         for k, d in enumerate(sorted(crossings)):
@@ -214,6 +225,17 @@ class Layout:
             if all(b - a >= gap for a, b in zip(picks, picks[1:])) and all(
                     abs(p - q) >= 30 for p in picks for q in avoid):
                 return picks
+        return None
+
+    @staticmethod
+    def _pair(rng, crossings, pairs, hi):
+        """`pairs` of the crossings with a second one PAIR_GAP behind, 40 clear of the others."""
+        for _ in range(400):
+            firsts = rng.sample(crossings, pairs)
+            seconds = [c + rng.uniform(*PAIR_GAP) for c in firsts]
+            if all(s <= hi and all(abs(s - c) >= 40 for c in crossings if c != first)
+                   for first, s in zip(firsts, seconds)):
+                return sorted(crossings + seconds)
         return None
 
     def _valid(self):
