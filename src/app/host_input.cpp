@@ -74,7 +74,6 @@ HostInput::~HostInput() {
 void HostInput::SetRecorder(ReplayRecorder* recorder) {
     recorder_ = recorder;
     if (recorder_) recordedScreen_ = recorder_->startScreen();
-    tap_.input = this;
     engine::Http::SetTap(recorder_ ? &tap_ : nullptr);
 }
 

@@ -34,7 +34,7 @@ class HostInput {
     // The answer by its name in a recording and in the driver's `ad` (close, reward, click, fail).
     static std::optional<AdAnswer> AdAnswerNamed(std::string_view name);
 
-    explicit HostInput(AppSession& session) : session_(session) {}
+    explicit HostInput(AppSession& session) : session_(session) { tap_.input = this; }
     ~HostInput();
     HostInput(const HostInput&) = delete;
     HostInput& operator=(const HostInput&) = delete;

@@ -66,51 +66,76 @@ void Transform::MarkTreeDirty() {
         child->transform_.MarkDirty();
 }
 
+// Under an identity parent the world pose is the local one, and a child without a pose of its
+// own (a car's body under the car) takes its parent's: both without a matrix product, and with
+// the figures the product gives (up to the sign of a zero).
 void Transform::ComputeWorld() const {
+    const bool localIdentity = localPosition_ == glm::vec3(0.f) &&
+                               localRotation_ == glm::quat(1.f, 0.f, 0.f, 0.f) &&
+                               localScale_ == glm::vec3(1.f);
+    const Transform* p = parent();
+    if (p) {
+        p->EnsureWorld();
+        p->childRead_ = true;
+    }
+    if (p && !p->identity_) {
+        if (localIdentity) {
+            world_ = p->world_;
+            worldRotation_ = p->worldRotation_;
+            worldScale_ = p->worldScale_;
+        } else {
+            world_ = p->world_ * LocalMatrix();
+            worldRotation_ = p->worldRotation_ * localRotation_;
+            worldScale_ = p->worldScale_ * localScale_;
+        }
+        identity_ = false;
+    } else {
+        world_ = LocalMatrix();
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+        identity_ = localIdentity;
+    }
+    dirty_ = false;
+}
+
+glm::mat4 Transform::LocalMatrix() const {
     glm::mat4 local = glm::mat4_cast(localRotation_);
     local[0] *= localScale_.x;
     local[1] *= localScale_.y;
     local[2] *= localScale_.z;
     local[3] = glm::vec4(localPosition_, 1.f);
-    if (const Transform* p = parent()) {
-        p->EnsureWorld();
-        p->childRead_ = true;
-        world_ = p->world_ * local;
-        worldRotation_ = p->worldRotation_ * localRotation_;
-        worldScale_ = p->worldScale_ * localScale_;
-    } else {
-        world_ = local;
-        worldRotation_ = localRotation_;
-        worldScale_ = localScale_;
-    }
-    dirty_ = false;
+    return local;
+}
+
+const Transform* Transform::ParentWithWorld() const {
+    const Transform* p = parent();
+    if (p) p->EnsureWorld();
+    return p;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const {
     return glm::affineInverse(localToWorldMatrix());
 }
 
-// A root's world pose is its local one: no matrix is needed for it.
+// Where the world pose is the local one, no matrix is needed for it.
 glm::vec3 Transform::position() const {
-    if (!owner_.parent_) return localPosition_;
+    if (dirty_ && WorldIsLocal()) return localPosition_;
     EnsureWorld();
     return glm::vec3(world_[3]);
 }
 
 void Transform::setPosition(const glm::vec3& world) {
-    const Transform* p = parent();
-    setLocalPosition(p ? p->InverseTransformPoint(world) : world);
+    setLocalPosition(WorldIsLocal() ? world : parent()->InverseTransformPoint(world));
 }
 
 glm::quat Transform::rotation() const {
-    if (!owner_.parent_) return localRotation_;
+    if (dirty_ && WorldIsLocal()) return localRotation_;
     EnsureWorld();
     return worldRotation_;
 }
 
 void Transform::setRotation(const glm::quat& world) {
-    const Transform* p = parent();
-    setLocalRotation(p ? glm::inverse(p->rotation()) * world : world);
+    setLocalRotation(WorldIsLocal() ? world : glm::inverse(parent()->rotation()) * world);
 }
 
 glm::vec3 Transform::eulerAngles() const {
@@ -118,7 +143,7 @@ glm::vec3 Transform::eulerAngles() const {
 }
 
 glm::vec3 Transform::lossyScale() const {
-    if (!owner_.parent_) return localScale_;
+    if (dirty_ && WorldIsLocal()) return localScale_;
     EnsureWorld();
     return worldScale_;
 }
@@ -132,14 +157,17 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
-    glm::vec3 f = target - position();
+    const glm::vec3 f = target - position();
     if (glm::dot(f, f) < 1e-12f) return;
-    f = glm::normalize(f);
+    setRotation(LookRotation(glm::normalize(f), worldUp));
+}
+
+glm::quat Transform::LookRotation(const glm::vec3& forward, const glm::vec3& worldUp) {
     glm::vec3 up = worldUp;
-    if (std::abs(glm::dot(f, glm::normalize(up))) > 0.9999f) up = glm::vec3(0, 0, 1);
-    const glm::vec3 r = glm::normalize(glm::cross(up, f));
-    const glm::vec3 u = glm::cross(f, r);
-    setRotation(glm::quat_cast(glm::mat3(r, u, f)));
+    if (std::abs(glm::dot(forward, glm::normalize(up))) > 0.9999f) up = glm::vec3(0, 0, 1);
+    const glm::vec3 r = glm::normalize(glm::cross(up, forward));
+    const glm::vec3 u = glm::cross(forward, r);
+    return glm::quat_cast(glm::mat3(r, u, forward));
 }
 
 void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {

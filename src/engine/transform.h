@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string_view>
@@ -49,9 +50,19 @@ class Transform {
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
+    // Moves on with every change that can reach the world pose (of this transform or one above
+    // it) after the pose was read: while it stays the same, a pose read before is still true, so
+    // whatever is derived from it need not be computed again.
+    uint32_t changeCount() const { return changes_; }
+
     const glm::mat4& localToWorldMatrix() const {
         EnsureWorld();
         return world_;
+    }
+    // The world pose is the identity: a root without a pose, or below such roots only.
+    bool isIdentity() const {
+        EnsureWorld();
+        return identity_;
     }
     glm::mat4 worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& local) const;
@@ -60,6 +71,9 @@ class Transform {
 
     // Turns so that forward points at `target`, with up as close to `worldUp` as possible.
     void LookAt(const glm::vec3& target, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
+    // The rotation whose forward is the unit vector `forward` and whose up is as close to
+    // `worldUp` as possible (what LookAt turns to).
+    static glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& worldUp);
     // Rotates by Euler angles (z, then x, then y) about the object's own axes or the world's.
     void Rotate(const glm::vec3& eulerDegrees, Space space = Space::Self);
     // Rotates by `delta` about the object's own axes (one turn built once for many objects).
@@ -92,6 +106,7 @@ class Transform {
     // none of them was read since the last marking (parts that nothing reads, such as the bodies
     // of cars that are not drawn, stay dirty without being visited).
     void MarkDirty() {
+        ++changes_;
         if (!dirty_) MarkTreeDirty();
     }
     void MarkTreeDirty();
@@ -99,6 +114,16 @@ class Transform {
         if (dirty_) ComputeWorld();
     }
     void ComputeWorld() const;
+    glm::mat4 LocalMatrix() const;
+    // The parent, with its world pose up to date; null for a root.
+    const Transform* ParentWithWorld() const;
+    // True when world and local pose are the same: a root, or a child of a transform whose world
+    // pose is the identity (most of a level sits under an untransformed root). Writing and
+    // reading the world pose then skip the parent's matrix altogether.
+    bool WorldIsLocal() const {
+        const Transform* p = ParentWithWorld();
+        return !p || p->identity_;
+    }
 
     // What a change touches first, side by side: the local pose and the flags.
     GameObject& owner_;
@@ -107,6 +132,8 @@ class Transform {
     glm::vec3 localScale_{1.f};
     mutable bool dirty_ = true;
     mutable bool childRead_ = false;  // a child computed its world since the last marking
+    mutable bool identity_ = false;   // the world pose is the identity (valid when not dirty)
+    uint32_t changes_ = 0;
     mutable glm::vec3 worldScale_{1.f};
     mutable glm::mat4 world_{1.f};
     mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};

@@ -47,10 +47,24 @@ void Apply(const Edit& e, Transform& t) {
         case 3:
             t.Rotate({e.v.x * 30.f, 0.f, 0.f});  // a spinning wheel
             break;
-        default:
+        case 4:
             t.setPosition(e.v);
             break;
+        default:  // back to no pose of its own, so world and local pose agree under it again
+            t.setLocalPosition(glm::vec3(0.f));
+            t.setLocalRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
+            t.setLocalScale(glm::vec3(1.f));
+            break;
     }
+}
+
+// The world matrix as the product of the local ones from the root down, without the cache.
+glm::mat4 Composed(const Transform& t) {
+    glm::mat4 local = glm::mat4_cast(t.localRotation());
+    for (int axis = 0; axis < 3; ++axis)
+        local[axis] *= t.localScale()[axis];
+    local[3] = glm::vec4(t.localPosition(), 1.f);
+    return t.parent() ? Composed(*t.parent()) * local : local;
 }
 
 class TransformCacheTest : public ::testing::Test {
@@ -59,14 +73,15 @@ class TransformCacheTest : public ::testing::Test {
     std::vector<Transform*> nodes_ = MakeTree();
 };
 
-// Edits and reads in a seeded random order, so that every mix of read and unread children sits
-// below the node that changes. Each read matches the same node of a new tree given the same edits
-// in one go.
+// Edits and reads in a seeded random order, so that every mix of read and unread children, and of
+// nodes with and without a pose of their own, sits below the node that changes. Each read matches
+// the same node of a new tree given the same edits in one go, and the product of the local
+// matrices up its chain.
 TEST_F(TransformCacheTest, ReadsAfterEditsMatchANewTreeGivenTheSameEdits) {
     engine::Random random(5);
     std::vector<Edit> edits;
     for (int step = 0; step < 400; ++step) {
-        Edit e{size_t(random.Range(0, int(nodes_.size()))), random.Range(0, 5), {}};
+        Edit e{size_t(random.Range(0, int(nodes_.size()))), random.Range(0, 6), {}};
         e.v = glm::vec3(random.Range(-2.f, 2.f), random.Range(-2.f, 2.f), random.Range(-2.f, 2.f));
         Apply(e, *nodes_[e.node]);
         edits.push_back(e);
@@ -77,9 +92,13 @@ TEST_F(TransformCacheTest, ReadsAfterEditsMatchANewTreeGivenTheSameEdits) {
             Apply(past, *fresh[past.node]);
         const Transform& cached = *nodes_[read];
         const Transform& expected = *fresh[read];
-        EXPECT_EQ(cached.localToWorldMatrix(), expected.localToWorldMatrix());
-        EXPECT_EQ(cached.lossyScale(), expected.lossyScale());
+        // The pose first, as read while the matrix may still be out of date.
+        const glm::mat4 composed = Composed(cached);
+        EXPECT_EQ(cached.position(), glm::vec3(composed[3]));
         EXPECT_EQ(cached.rotation(), expected.rotation());
+        EXPECT_EQ(cached.lossyScale(), expected.lossyScale());
+        EXPECT_EQ(cached.localToWorldMatrix(), composed);
+        EXPECT_EQ(cached.localToWorldMatrix(), expected.localToWorldMatrix());
         EXPECT_EQ(cached.position(), expected.position());
         GameObject::Destroy(&fresh[0]->gameObject());
         world_.Tick(0);

@@ -108,6 +108,54 @@ void FaceAlongNormals(std::vector<MeshVertex>& out, size_t first) {
     }
 }
 
+engine::RibbonPoint LerpPoint(const engine::RibbonPoint& a, const engine::RibbonPoint& b, float t) {
+    engine::RibbonPoint p;
+    p.position = glm::mix(a.position, b.position, t);
+    p.right = SafeNormalize(glm::mix(a.right, b.right, t));
+    p.up = SafeNormalize(glm::mix(a.up, b.up, t));
+    p.distance = a.distance + (b.distance - a.distance) * t;
+    return p;
+}
+
+// How far a ribbon `half` wide strays at most between kept cross-sections (a few millimetres:
+// well under the lift of its paint), and the longest stretch it keeps without one.
+constexpr float kRibbonTolerance = 0.005f;
+
+// The cross-sections that a ribbon needs: where it runs straight, one every kLongestEdge, as
+// far-off strips of many thin triangles cost a software renderer much more than their pixels.
+std::vector<engine::RibbonPoint> KeptSections(const std::vector<engine::RibbonPoint>& points,
+                                              float half) {
+    std::vector<engine::RibbonPoint> kept;
+    if (points.empty()) return kept;
+    kept.push_back(points.front());
+    auto strays = [&](const engine::RibbonPoint& a, const engine::RibbonPoint& b,
+                      const engine::RibbonPoint& m) {
+        const float span = b.distance - a.distance;
+        const engine::RibbonPoint p =
+            LerpPoint(a, b, span > 0.f ? (m.distance - a.distance) / span : 0.f);
+        for (float side : {-1.f, 0.f, 1.f}) {
+            const glm::vec3 at = m.position + m.right * (side * half);
+            const glm::vec3 guess = p.position + p.right * (side * half);
+            if (glm::length(at - guess) > kRibbonTolerance) return true;
+        }
+        return glm::length(m.up - p.up) > kRibbonTolerance;
+    };
+    size_t from = 0;
+    for (size_t next = 1; next < points.size(); ++next) {
+        // Can the stretch from the last kept section reach one further?
+        const size_t to = next + 1;
+        bool fits =
+            to < points.size() && points[to].distance - points[from].distance <= kLongestEdge;
+        for (size_t m = from + 1; fits && m < to; ++m)
+            fits = !strays(points[from], points[to], points[m]);
+        if (!fits) {
+            kept.push_back(points[next]);
+            from = next;
+        }
+    }
+    return kept;
+}
+
 // One strip of a ribbon: across [offset - half, offset + half] from the centre line, lifted by
 // `lift`, over the stretches of distance that `dash` leaves painted (every other `dash` length,
 // starting painted; the whole length when dash is 0).
@@ -115,14 +163,6 @@ void Strip(std::vector<MeshVertex>& out, const std::vector<engine::RibbonPoint>&
            float offset, float half, float lift, const glm::vec4& color, float dash) {
     auto edge = [&](const engine::RibbonPoint& p, float side) {
         return p.position + p.right * (offset + side * half) + p.up * lift;
-    };
-    auto lerpPoint = [](const engine::RibbonPoint& a, const engine::RibbonPoint& b, float t) {
-        engine::RibbonPoint p;
-        p.position = glm::mix(a.position, b.position, t);
-        p.right = SafeNormalize(glm::mix(a.right, b.right, t));
-        p.up = SafeNormalize(glm::mix(a.up, b.up, t));
-        p.distance = a.distance + (b.distance - a.distance) * t;
-        return p;
     };
     auto quad = [&](const engine::RibbonPoint& a, const engine::RibbonPoint& b) {
         const glm::vec3 a0 = edge(a, -1.f), a1 = edge(a, 1.f), b0 = edge(b, -1.f),
@@ -146,7 +186,7 @@ void Strip(std::vector<MeshVertex>& out, const std::vector<engine::RibbonPoint>&
              start += 2.f * dash) {
             const float s = std::max(start, d0), e = std::min(start + dash, d1);
             if (e <= s) continue;
-            quad(lerpPoint(a, b, (s - d0) / (d1 - d0)), lerpPoint(a, b, (e - d0) / (d1 - d0)));
+            quad(LerpPoint(a, b, (s - d0) / (d1 - d0)), LerpPoint(a, b, (e - d0) / (d1 - d0)));
         }
     }
 }
@@ -194,10 +234,11 @@ void AppendShape(std::vector<MeshVertex>& out, Shape shape, const glm::mat4& mod
     FaceAlongNormals(out, first);
 }
 
-void AppendRibbon(std::vector<MeshVertex>& out, const std::vector<engine::RibbonPoint>& points,
+void AppendRibbon(std::vector<MeshVertex>& out, const std::vector<engine::RibbonPoint>& all,
                   const engine::MeshRenderer& r) {
     const size_t first = out.size();
     const float half = r.width * 0.5f;
+    const std::vector<engine::RibbonPoint> points = KeptSections(all, half);
     Strip(out, points, 0.f, half, 0.f, r.color, 0.f);
     const float markHalf = std::min(r.markingWidth * 0.5f, half);
     if (r.edgeMarkingColor.a > 0.f) {

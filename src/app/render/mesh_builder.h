@@ -39,7 +39,8 @@ void AppendShape(std::vector<MeshVertex>& out, engine::MeshRenderer::Shape shape
                  const glm::mat4& model, const glm::vec3& size, const glm::vec4& color);
 
 // A ribbon's strip along its cross-sections, with its edge lines and (dashed) centre line when
-// their colours are not transparent.
+// their colours are not transparent. Sections that a straight stretch does not need are left
+// out (a few millimetres off at most), keeping one at least every kLongestEdge.
 void AppendRibbon(std::vector<MeshVertex>& out, const std::vector<engine::RibbonPoint>& points,
                   const engine::MeshRenderer& ribbon);
 

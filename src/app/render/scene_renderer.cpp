@@ -99,9 +99,10 @@ void main() {
 }
 )";
 
-// The sky: a screen-filling triangle whose pixels look up their view ray, from the fog colour at
-// the horizon (where the fogged ground meets it) to the zenith colour overhead. The ray's ends on
-// the near and far planes are linear across the screen, so its corners work them out.
+// The sky: a screen area whose pixels look up their view ray, from the fog colour at
+// the horizon (where the fogged ground meets it) to the zenith colour overhead, over the part of
+// the screen above the horizon. The ray's ends on the near and far planes are linear across the
+// screen, so its corners work them out.
 const char* kSkyVertex = R"(
 layout(location = 0) in vec2 aPosition;
 uniform mat4 uInverseViewProjection;
@@ -413,8 +414,10 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
+    // Below the horizon the sky is its horizon colour, the fog's: the clear puts it there, and
+    // the sky is drawn only above.
     const glm::vec4 clear = camera->clearColor;
-    glClearColor(clear.r, clear.g, clear.b, 1.f);
+    glClearColor(camera->fogColor.r, camera->fogColor.g, camera->fogColor.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.f;
@@ -461,17 +464,17 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
     glFrontFace(GL_CCW);
 
     // The sky last among the solids, at the far plane, where nothing else was drawn.
-    const glm::vec2 corners[3] = {{-1.f, -1.f}, {3.f, -1.f}, {-1.f, 3.f}};
     glUseProgram(sky_.id());
     const glm::mat4 inverse = glm::inverse(viewProjection);
+    const std::vector<glm::vec2> sky = ScreenAboveHorizon(inverse);
     glUniformMatrix4fv(sky_.Uniform("uInverseViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(inverse));
     glUniform3fv(sky_.Uniform("uHorizon"), 1, glm::value_ptr(fogColor));
     const glm::vec3 zenith = glm::vec3(clear) * kZenithScale;
     glUniform3fv(sky_.Uniform("uZenith"), 1, glm::value_ptr(zenith));
-    skyBuffer_.Upload(corners, sizeof corners);
+    skyBuffer_.Upload(sky.data(), sky.size() * sizeof(glm::vec2));
     StreamBuffer::Attribute(0, 2, sizeof(glm::vec2), 0);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sky.size()));
 
     if (!spriteVertices_.empty() || !shadowCells_.empty()) {
         glEnable(GL_BLEND);

@@ -22,4 +22,26 @@ bool Frustum::Sees(const glm::vec3& low, const glm::vec3& high) const {
     return true;
 }
 
+std::vector<glm::vec2> ScreenAboveHorizon(const glm::mat4& inverse) {
+    auto climb = [&](const glm::vec2& ndc) {
+        const glm::vec4 n = inverse * glm::vec4(ndc, -1.f, 1.f);
+        const glm::vec4 f = inverse * glm::vec4(ndc, 1.f, 1.f);
+        return f.y / f.w - n.y / n.w;
+    };
+    const glm::vec2 screen[4] = {{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}};
+    std::vector<glm::vec2> outline;
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec2 a = screen[i], b = screen[(i + 1) % 4];
+        const float ca = climb(a), cb = climb(b);
+        if (ca >= 0.f) outline.push_back(a);
+        if ((ca >= 0.f) != (cb >= 0.f)) outline.push_back(a + (b - a) * (ca / (ca - cb)));
+    }
+    std::vector<glm::vec2> triangles;
+    for (size_t i = 1; i + 1 < outline.size(); ++i) {
+        for (const glm::vec2& p : {outline[0], outline[i], outline[i + 1]})
+            triangles.push_back(p);
+    }
+    return triangles;
+}
+
 }  // namespace app

@@ -18,6 +18,11 @@ class Frustum {
     glm::vec4 planes_[6];
 };
 
+// Triangles (in normalised device coordinates) over the part of the screen where the view rays
+// climb: what a sky can show other than its horizon colour. The height of a pixel's ray is
+// linear across the screen, so the part is the screen cut along one line.
+std::vector<glm::vec2> ScreenAboveHorizon(const glm::mat4& inverseViewProjection);
+
 // A run of triangles that lie in one square of the ground, with the box around them.
 struct Cell {
     glm::vec3 low{1e30f}, high{-1e30f};

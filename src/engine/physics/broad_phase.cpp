@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
+
+#include "engine/physics/radix_sort.h"
 
 namespace engine {
 namespace {
@@ -52,25 +55,27 @@ glm::ivec3 BroadPhase::CellOf(const glm::vec3& p) const {
 }
 
 void BroadPhase::FindPairs(std::span<const Bounds> boxes, std::vector<Pair>& pairs,
-                           std::span<const uint8_t> wanted) {
+                           std::span<const uint8_t> roles) {
     const size_t n = boxes.size();
-    if (n < 2) return;
-    const auto isWanted = [&](size_t i) { return wanted.empty() || wanted[i] != 0; };
+    const auto role = [&](size_t i) { return roles.empty() ? kWanted : Role(roles[i]); };
 
     // The cell size is twice the median of a spread sample of box sizes, so a few huge volumes
     // (a ground trigger) do not coarsen the grid for everything else.
     samples_.clear();
     const size_t stride = std::max<size_t>(n / kSizeSamples, 1);
-    glm::vec3 sceneMin = boxes[0].min();
-    glm::vec3 sceneMax = boxes[0].max();
+    glm::vec3 sceneMin(std::numeric_limits<float>::max());
+    glm::vec3 sceneMax(std::numeric_limits<float>::lowest());
+    size_t inPlay = 0;
     for (size_t i = 0; i < n; ++i) {
+        if (role(i) == kLeftOut) continue;
         sceneMin = glm::min(sceneMin, boxes[i].min());
         sceneMax = glm::max(sceneMax, boxes[i].max());
-        if (i % stride == 0) {
+        if (inPlay++ % stride == 0) {
             const glm::vec3 s = boxes[i].size();
             samples_.push_back(std::max({s.x, s.y, s.z}));
         }
     }
+    if (inPlay < 2) return;
     const auto middle = samples_.begin() + std::ptrdiff_t(samples_.size() / 2);
     std::nth_element(samples_.begin(), middle, samples_.end());
     cellSize_ = std::max(*middle * kCellsPerTypicalSize, kMinCellSize);
@@ -86,51 +91,53 @@ void BroadPhase::FindPairs(std::span<const Bounds> boxes, std::vector<Pair>& pai
     size_t total = 0;
     for (size_t i = 0; i < n; ++i) {
         Range& r = ranges_[i];
+        if (role(i) == kLeftOut) {
+            r.spread = Spread::Out;
+            continue;
+        }
         r.lo = CellOf(boxes[i].min());
         r.hi = CellOf(boxes[i].max());
         const glm::i64vec3 span = glm::i64vec3(r.hi - r.lo) + int64_t(1);
         // In two steps, so that the product cannot overflow.
-        r.large = span.x * span.y > kMaxCellsPerBox || span.x * span.y * span.z > kMaxCellsPerBox;
-        if (r.large)
+        const bool large =
+            span.x * span.y > kMaxCellsPerBox || span.x * span.y * span.z > kMaxCellsPerBox;
+        r.spread = large ? Spread::Large : Spread::Cells;
+        if (large)
             large_.push_back(uint32_t(i));
         else
             total += size_t(span.x * span.y * span.z);
     }
 
-    // Counting sort of (cell, box) entries by bucket: counts, running ends, then filled from the
-    // back so each bucket's slot ends on its first entry.
+    // One entry per (cell, box), written in box order, then sorted by bucket with a radix sort:
+    // its passes stream through memory where filling buckets in place would write all over it.
+    // The key's lowest bit puts each bucket's wanted boxes first.
     const size_t bucketCount = std::bit_ceil(std::max<size_t>(total, 16));
     const uint32_t mask = uint32_t(bucketCount - 1);
-    buckets_.assign(bucketCount + 1, 0);
-    for (size_t i = 0; i < n; ++i) {
-        if (ranges_[i].large) continue;
-        ForEachCell(ranges_[i].lo, ranges_[i].hi,
-                    [&](const glm::ivec3& c) { ++buckets_[HashCell(c) & mask]; });
-    }
-    for (size_t b = 1; b < bucketCount; ++b)
-        buckets_[b] += buckets_[b - 1];
-    buckets_[bucketCount] = uint32_t(total);
     entries_.resize(total);
-    // Filled from the back, the unwanted boxes first: each bucket then starts with its wanted ones.
-    for (const bool pass : {false, true}) {
-        for (size_t i = 0; i < n; ++i) {
-            if (ranges_[i].large || isWanted(i) != pass) continue;
-            ForEachCell(ranges_[i].lo, ranges_[i].hi, [&](const glm::ivec3& c) {
-                entries_[--buckets_[HashCell(c) & mask]] = {PackCell(c), uint32_t(i), pass};
-            });
-        }
+    size_t filled = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (ranges_[i].spread != Spread::Cells) continue;
+        const uint32_t passive = role(i) == kWanted ? 0 : 1;
+        ForEachCell(ranges_[i].lo, ranges_[i].hi, [&](const glm::ivec3& c) {
+            entries_[filled++] = {PackCell(c), boxes[i], uint32_t(i),
+                                  (HashCell(c) & mask) << 1 | passive};
+        });
     }
+    RadixSort(entries_, scratch_, counts_, std::bit_width(mask) + 1,
+              [](const Entry& e) { return e.key; });
 
-    for (size_t b = 0; b < bucketCount; ++b) {
-        const uint32_t begin = buckets_[b];
-        const uint32_t end = buckets_[b + 1];
-        for (uint32_t x = begin; x + 1 < end && entries_[x].wanted; ++x) {
+    for (size_t begin = 0; begin < total;) {
+        const uint32_t bucket = entries_[begin].key >> 1;
+        size_t end = begin + 1;
+        while (end < total && entries_[end].key >> 1 == bucket)
+            ++end;
+        for (size_t x = begin; x + 1 < end && (entries_[x].key & 1) == 0; ++x) {
             const Entry& ex = entries_[x];
-            for (uint32_t y = x + 1; y < end; ++y) {
+            const Bounds& bx = ex.bounds;
+            for (size_t y = x + 1; y < end; ++y) {
                 const Entry& ey = entries_[y];
                 if (ex.cell != ey.cell) continue;  // another cell hashed into this bucket
-                const Bounds& bx = boxes[ex.box];
-                const Bounds& by = boxes[ey.box];
+                const Bounds& by = ey.bounds;
                 if (!bx.Intersects(by)) continue;
                 // A pair that shares several cells is reported by the one holding the low corner
                 // of their overlap.
@@ -138,12 +145,16 @@ void BroadPhase::FindPairs(std::span<const Bounds> boxes, std::vector<Pair>& pai
                 pairs.push_back({ex.box, ey.box});
             }
         }
+        begin = end;
     }
 
     for (uint32_t l : large_) {
-        const bool lWanted = isWanted(l);
+        const bool lWanted = role(l) == kWanted;
         for (size_t k = 0; k < n; ++k) {
-            if (k == l || (ranges_[k].large && k < l) || (!lWanted && !isWanted(k))) continue;
+            const Spread spread = ranges_[k].spread;
+            if (k == l || spread == Spread::Out || (spread == Spread::Large && k < l) ||
+                (!lWanted && role(k) != kWanted))
+                continue;
             if (boxes[l].Intersects(boxes[k])) pairs.push_back({l, uint32_t(k)});
         }
     }

@@ -1,12 +1,14 @@
 #include "engine/physics/physics_system.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/game_object.h"
 #include "engine/hooks.h"
 #include "engine/log.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/radix_sort.h"
 
 namespace engine {
 namespace {
@@ -18,14 +20,6 @@ bool Finite(const Bounds& b) {
 
 // Volumes ahead of the one being read whose memory is fetched meanwhile.
 constexpr size_t kPrefetchAhead = 8;
-
-// The lines of an object that a world box reads: its transform and its parent link.
-void Prefetch(const GameObject& object) {
-    const char* transform = reinterpret_cast<const char*>(&object.transform());
-    __builtin_prefetch(transform);
-    __builtin_prefetch(transform + 64);
-    __builtin_prefetch(transform + 128);
-}
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
     return a < b ? uint64_t(a) << 32 | b : uint64_t(b) << 32 | a;
@@ -45,18 +39,30 @@ void PhysicsSystem::Add(Collider& c) {
     c.proxyId_ = nextProxyId_;
     nextProxyId_ = nextProxyId_ == UINT32_MAX ? 1 : nextProxyId_ + 1;
     colliders_.push_back(&c);
+    sources_.emplace_back();
+    bounds_.emplace_back();
+    roles_.push_back(BroadPhase::kLeftOut);
+    shapes_.push_back({{}, &c.gameObject(), c.proxyId_});
 }
 
 void PhysicsSystem::Remove(Collider& c) {
     if (c.system_ != this) return;
-    Collider* last = colliders_.back();
-    colliders_[c.slot_] = last;
-    last->slot_ = c.slot_;
-    colliders_.pop_back();
+    // The last volume takes the slot.
+    const auto fill = [slot = c.slot_](auto& v) {
+        v[slot] = v.back();
+        v.pop_back();
+    };
+    colliders_.back()->slot_ = c.slot_;
+    fill(colliders_);
+    fill(sources_);
+    fill(bounds_);
+    fill(roles_);
+    fill(shapes_);
     c.system_ = nullptr;
 }
 
 void PhysicsSystem::Physics() {
+    Refresh();
     FindContacts();
     for (const Contact& c : contacts_) {
         Notify(c.a, c.idA, c.b, c.idB);
@@ -65,59 +71,72 @@ void PhysicsSystem::Physics() {
     contacts_.clear();
 }
 
-void PhysicsSystem::FindContacts() {
-    proxies_.clear();
-    boxes_.clear();
-    bounds_.clear();
-    triggers_.clear();
+void PhysicsSystem::Refresh() {
     const size_t count = colliders_.size();
     for (size_t k = 0; k < count; ++k) {
         // The volumes and their objects lie all over the heap: their memory is asked for a few
-        // volumes ahead, each collider first, then its object once the collider has arrived.
+        // volumes ahead, each collider first, then its transform once the collider has arrived.
         if (k + 2 * kPrefetchAhead < count) __builtin_prefetch(colliders_[k + 2 * kPrefetchAhead]);
-        if (k + kPrefetchAhead < count) Prefetch(colliders_[k + kPrefetchAhead]->gameObject());
-        Collider* c = colliders_[k];
-        const OrientedBox box = c->worldBox();
-        const Bounds bounds = box.bounds();
-        if (!Finite(bounds)) {
-            if (!c->reportedBadBox_) {
-                c->reportedBadBox_ = true;
-                Log::Warning("Collider on '" + c->gameObject().path() +
+        if (k + kPrefetchAhead < count)
+            __builtin_prefetch(&colliders_[k + kPrefetchAhead]->transform());
+        Collider& c = *colliders_[k];
+        Source& source = sources_[k];
+        const uint32_t changes = c.transform().changeCount();
+        if (source.fresh || changes != source.changes || c.center != source.center ||
+            c.size != source.size) {
+            source = {c.center, c.size, changes, false, true};
+            shapes_[k].box = c.worldBox();
+            bounds_[k] = shapes_[k].box.bounds();
+            source.finite = Finite(bounds_[k]);
+            if (!source.finite && !c.reportedBadBox_) {
+                c.reportedBadBox_ = true;
+                Log::Warning("Collider on '" + c.gameObject().path() +
                              "' has a non-finite box and takes no part in contacts");
             }
-            continue;
         }
-        proxies_.push_back({c, &c->gameObject(), c->proxyId_, c->isTrigger});
-        boxes_.push_back(box);
-        bounds_.push_back(bounds);
-        triggers_.push_back(c->isTrigger);
+        roles_[k] = !source.finite ? BroadPhase::kLeftOut
+                    : c.isTrigger  ? BroadPhase::kWanted
+                                   : BroadPhase::kPassive;
     }
+}
 
+void PhysicsSystem::FindContacts() {
     // Only pairs with a trigger make contacts: traffic against traffic is never looked at.
     candidates_.clear();
-    broadPhase_.FindPairs(bounds_, candidates_, triggers_);
+    broadPhase_.FindPairs(bounds_, candidates_, roles_);
+
+    found_.clear();
+    uint64_t highestId = 0;  // the second id of a key is the higher one
+    for (const BroadPhase::Pair& p : candidates_) {
+        const Shape& a = shapes_[p.a];
+        const Shape& b = shapes_[p.b];
+        if (a.owner == b.owner || !a.box.Overlaps(b.box)) continue;
+        found_.push_back({PairKey(a.id, b.id), p.a, p.b});
+        highestId = std::max(highestId, found_.back().key & 0xffffffffu);
+    }
+    // Sorted by the two ids with the bits above the highest id left out.
+    const int idBits = int(std::bit_width(highestId));
+    RadixSort(found_, foundScratch_, counts_, 2 * idBits, [idBits](const Overlap& o) {
+        return (o.key >> 32) << idBits | (o.key & 0xffffffffu);
+    });
 
     // This step's overlaps become the next step's memory; a pair is new when it was not there.
-    std::swap(overlaps_, previous_);
-    overlaps_.Reset(previous_.size() + previous_.size() / 4);
-    for (const BroadPhase::Pair& p : candidates_) {
-        const Proxy& a = proxies_[p.a];
-        const Proxy& b = proxies_[p.b];
-        if (!a.trigger && !b.trigger) continue;
-        if (a.object == b.object) continue;
-        if (!boxes_[p.a].Overlaps(boxes_[p.b])) continue;
-        const uint64_t key = PairKey(a.id, b.id);
-        overlaps_.Insert(key);
-        if (!previous_.Contains(key)) {
-            // The earlier-enabled volume goes first, so the order is the same however the grid
-            // happens to lay the pairs out.
-            const Proxy& first = a.id < b.id ? a : b;
-            const Proxy& second = a.id < b.id ? b : a;
-            contacts_.push_back({first.collider, second.collider, first.id, second.id, key});
-        }
+    // Both lists are sorted, so one walk finds the new ones, in the order of their keys, which
+    // is the same however the grid happens to lay the pairs out.
+    nextOverlaps_.clear();
+    auto before = overlaps_.cbegin();
+    for (const Overlap& o : found_) {
+        nextOverlaps_.push_back(o.key);
+        while (before != overlaps_.cend() && *before < o.key)
+            ++before;
+        if (before != overlaps_.cend() && *before == o.key) continue;
+        // The earlier-enabled volume goes first.
+        const uint32_t first = shapes_[o.a].id < shapes_[o.b].id ? o.a : o.b;
+        const uint32_t second = first == o.a ? o.b : o.a;
+        contacts_.push_back(
+            {colliders_[first], colliders_[second], shapes_[first].id, shapes_[second].id});
     }
-    std::sort(contacts_.begin(), contacts_.end(),
-              [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    overlaps_.swap(nextOverlaps_);
 }
 
 void PhysicsSystem::Notify(const Ref<Collider>& self, uint32_t selfId, const Ref<Collider>& other,

@@ -2,14 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
+#include <glm/glm.hpp>
 #include <vector>
 
 #include "engine/object.h"
 #include "engine/physics/bounds.h"
 #include "engine/physics/broad_phase.h"
 #include "engine/physics/oriented_box.h"
-#include "engine/physics/pair_set.h"
 
 namespace engine {
 
@@ -32,41 +31,58 @@ class PhysicsSystem {
   private:
     friend class Collider;
 
-    // What the pair tests need of a volume, read once per step into one compact array.
-    struct Proxy {
-        Collider* collider;
-        const GameObject* object;
-        uint32_t id;
-        bool trigger;
+    // What a volume's box was last computed from: it is computed again only when one of these
+    // changed, so a volume that stands still costs a comparison per step.
+    struct Source {
+        glm::vec3 center{0.f}, size{0.f};
+        uint32_t changes = 0;  // the transform's change count
+        bool fresh = true;     // not computed since the volume was enabled
+        bool finite = false;
+    };
+    // What the pair test reads of a volume, in one place: the pairs come in no useful order.
+    struct Shape {
+        OrientedBox box;
+        const GameObject* owner;
+        uint32_t id;  // new for every enabling, so a re-enabled volume starts afresh
+    };
+    struct Overlap {
+        uint64_t key;
+        uint32_t a, b;  // slots
     };
     struct Contact {
         Ref<Collider> a, b;
         uint32_t idA, idB;
-        uint64_t key;
     };
 
     void Add(Collider& c);
     void Remove(Collider& c);
+    // Brings every volume's box and role up to date.
+    void Refresh();
     void FindContacts();
     // Still enabled, on an active object, and in the same enabling as when the contact was found.
     static bool TakesPart(const Ref<Collider>& c, uint32_t id);
     void Notify(const Ref<Collider>& self, uint32_t selfId, const Ref<Collider>& other,
                 uint32_t otherId);
 
-    // In the order they were enabled, which is about the order of their memory: the step walks
-    // them once, and the broad phase's locality comes from its own compact arrays.
+    // The enabled volumes, by slot (a collider's place while it is enabled), in parallel arrays:
+    // the broad phase reads only the bounds and roles, the pair test only the shapes.
+    // Slots are in the order the volumes were enabled, which is about the order of their memory.
     std::vector<Collider*> colliders_;
+    std::vector<Source> sources_;
+    std::vector<Bounds> bounds_;
+    std::vector<uint8_t>
+        roles_;  // BroadPhase::Role: triggers are wanted, non-finite boxes left out
+    std::vector<Shape> shapes_;
     uint32_t nextProxyId_ = 1;
 
     // Step buffers, kept between steps so a steady scene allocates nothing.
-    std::vector<Proxy> proxies_;  // the volumes of this step, parallel to the two below
-    std::vector<OrientedBox> boxes_;
-    std::vector<Bounds> bounds_;
-    std::vector<uint8_t> triggers_;  // parallel: 1 for a trigger volume
     std::vector<BroadPhase::Pair> candidates_;
     BroadPhase broadPhase_;
-    PairSet overlaps_;
-    PairSet previous_;
+    std::vector<Overlap> found_;
+    std::vector<Overlap> foundScratch_;
+    std::vector<uint32_t> counts_;
+    std::vector<uint64_t> overlaps_;  // keys of the pairs overlapping at the last step, sorted
+    std::vector<uint64_t> nextOverlaps_;
     std::vector<Contact> contacts_;
 };
 

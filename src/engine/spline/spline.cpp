@@ -141,9 +141,12 @@ void Spline::Rebuild() const {
             p1 = p0 + (p3 - p0) / 3.f;
             p2 = p3 - (p3 - p0) / 3.f;
         }
-        c.segments[i] =
-            Segment{p0,    3.f * (p1 - p0), 3.f * (p0 - 2.f * p1 + p2), p3 - p0 + 3.f * (p1 - p2),
-                    up[i], up[j] - up[i]};
+        c.segments[i] = Segment{ToLanes(p0),
+                                ToLanes(3.f * (p1 - p0)),
+                                ToLanes(3.f * (p0 - 2.f * p1 + p2)),
+                                ToLanes(p3 - p0 + 3.f * (p1 - p2)),
+                                ToLanes(up[i]),
+                                ToLanes(up[j] - up[i])};
     }
 
     // Arc length at evenly spaced u of every segment.
@@ -298,7 +301,7 @@ glm::vec3 Spline::StoppedDirection(const Segment& s, int segment, float u) const
     // along its second derivative there (reversed at the far end), else along its chord.
     const glm::vec3 a = u < 0.5f ? s.Acceleration(u) : -s.Acceleration(u);
     if (glm::dot(a, a) > 1e-12f) return glm::normalize(a);
-    const glm::vec3 chord = s.b + s.c + s.d;
+    const glm::vec3 chord = ToVec3(s.b + s.c + s.d);
     if (glm::dot(chord, chord) > 1e-12f) return glm::normalize(chord);
     return glm::normalize(knots_[static_cast<size_t>(segment)].rotation * glm::vec3(0.f, 0.f, 1.f));
 }

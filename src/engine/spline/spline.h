@@ -58,17 +58,30 @@ class Spline {
     bool FindNearest(const glm::vec3& point, float hintT, Nearest& out) const;
 
   private:
+    // Four floats, the last one zero: a segment's vectors in the shape of one SSE register, so
+    // that each step of its cubics is one instruction (four scalar ones where there are no vector
+    // registers, as in the browser build). Lane by lane the arithmetic is glm's, to the bit.
+    using Lanes = float __attribute__((vector_size(16)));
+    static Lanes ToLanes(const glm::vec3& v) { return Lanes{v.x, v.y, v.z, 0.f}; }
+    static glm::vec3 ToVec3(Lanes v) { return {v[0], v[1], v[2]}; }
+    // As glm::dot sums: (x + y) + z.
+    static float Dot(Lanes a, Lanes b) {
+        const Lanes m = a * b;
+        return m[0] + m[1] + m[2];
+    }
     // One cubic in power form: a + u (b + u (c + u d)), u in [0, 1], with the up vector of its
     // first knot and the change to the second's.
     struct Segment {
-        glm::vec3 a, b, c, d;
-        glm::vec3 up0, upRise;
+        Lanes a, b, c, d;
+        Lanes up0, upRise;
         // The speed falls to (nearly) zero at this end: the arc-length table's step there is
         // fitted in the square root of the distance, as u goes near a stop.
         bool stopsAtStart = false, stopsAtEnd = false;
-        glm::vec3 Position(float u) const { return a + u * (b + u * (c + u * d)); }
-        glm::vec3 Velocity(float u) const { return b + u * (2.f * c + u * 3.f * d); }
-        glm::vec3 Acceleration(float u) const { return 2.f * c + u * 6.f * d; }
+        Lanes PositionLanes(float u) const { return a + u * (b + u * (c + u * d)); }
+        Lanes VelocityLanes(float u) const { return b + u * (2.f * c + u * 3.f * d); }
+        glm::vec3 Position(float u) const { return ToVec3(PositionLanes(u)); }
+        glm::vec3 Velocity(float u) const { return ToVec3(VelocityLanes(u)); }
+        glm::vec3 Acceleration(float u) const { return ToVec3(2.f * c + u * 6.f * d); }
     };
     struct Cubic {
         float a, b, c, d;
@@ -133,7 +146,7 @@ class Spline {
     // Normalised position of (segment, u).
     float ToT(const Cache& c, int segment, float u) const;
     bool Refine(const Cache& c, const glm::vec3& point, int segment, float u, Nearest& out) const;
-    [[gnu::always_inline]] inline glm::vec3 Direction(const Segment& s, int segment, float u) const;
+    [[gnu::always_inline]] inline Lanes Direction(const Segment& s, int segment, float u) const;
     // The rare tangent where the curve's speed is zero.
     [[gnu::noinline]] glm::vec3 StoppedDirection(const Segment& s, int segment, float u) const;
     // Any direction square to the tangent, for where the knots' up runs along the curve.
@@ -180,12 +193,12 @@ inline Spline::Place Spline::Locate(const Cache& c, float t) const {
     return {i, std::clamp(q.a + f * (q.b + f * (q.c + f * q.d)), 0.f, 1.f)};
 }
 
-inline glm::vec3 Spline::Direction(const Segment& s, int segment, float u) const {
-    const glm::vec3 v = s.Velocity(u);
-    const float l2 = glm::dot(v, v);
+inline Spline::Lanes Spline::Direction(const Segment& s, int segment, float u) const {
+    const Lanes v = s.VelocityLanes(u);
+    const float l2 = Dot(v, v);
     if (l2 > 1e-12f) [[likely]]
         return v * (1.f / std::sqrt(l2));
-    return StoppedDirection(s, segment, u);
+    return ToLanes(StoppedDirection(s, segment, u));
 }
 
 inline bool Spline::Evaluate(float t, glm::vec3& position, glm::vec3& tangent,
@@ -198,12 +211,13 @@ inline bool Spline::Evaluate(float t, glm::vec3& position, glm::vec3& tangent,
     const auto [segment, u] = Locate(c, t);
     const Segment& s = c.segments[static_cast<size_t>(segment)];
     position = s.Position(u);
-    tangent = Direction(s, segment, u);
-    up = s.up0 + s.upRise * u;
-    up -= glm::dot(up, tangent) * tangent;
-    const float l2 = glm::dot(up, up);
+    const Lanes forward = Direction(s, segment, u);
+    tangent = ToVec3(forward);
+    Lanes square = s.up0 + s.upRise * u;
+    square -= Dot(square, forward) * forward;
+    const float l2 = Dot(square, square);
     if (l2 > 1e-12f) {
-        up *= 1.f / std::sqrt(l2);
+        up = ToVec3(square * (1.f / std::sqrt(l2)));
     } else {
         up = SquareUp(tangent);
     }

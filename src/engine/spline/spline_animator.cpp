@@ -129,14 +129,24 @@ void SplineAnimator::Place() {
     // Wrap the offset around; the ends themselves (0 and 1) stay where they are.
     t = t == std::floor(t) ? std::clamp(t, 0.f, 1.f) : t - std::floor(t);
     Transform& self = transform();
+    // A container in untransformed space (every lane and road of a level) answers in world space
+    // from its own, without its matrix.
+    const bool worldSpace = c->transform().isIdentity();
     if (alignment == Alignment::None) {
-        self.setPosition(c->EvaluatePosition(t));
+        self.setPosition(worldSpace ? c->spline().EvaluatePosition(t) : c->EvaluatePosition(t));
         return;
     }
     glm::vec3 position, tangent, up;
-    c->Evaluate(t, position, tangent, up);
+    if (worldSpace)
+        c->EvaluateLocal(t, position, tangent, up);
+    else
+        c->Evaluate(t, position, tangent, up);
     self.setPosition(position);
-    self.LookAt(position + tangent, upAxis == UpAxis::World ? glm::vec3(0.f, 1.f, 0.f) : up);
+    // Forward along the tangent itself (it is a unit vector, or zero where the curve has no
+    // direction and the car keeps its rotation).
+    if (tangent != glm::vec3(0.f))
+        self.setRotation(Transform::LookRotation(
+            tangent, upAxis == UpAxis::World ? glm::vec3(0.f, 1.f, 0.f) : up));
 }
 
 }  // namespace engine

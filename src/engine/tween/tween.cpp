@@ -27,7 +27,7 @@ Tween& Tween::SetEase(Ease ease) {
 
 Tween& Tween::SetDelay(float seconds) {
     Edit([&](TweenSystem&, auto& r) {
-        if (!r.started) r.elapsed = -std::max(seconds, 0.f);
+        if (!r.Is(TweenSystem::kStarted)) r.elapsed = -std::max(seconds, 0.f);
     });
     return *this;
 }
@@ -61,11 +61,11 @@ void Tween::Kill(bool complete) {
 }
 
 void Tween::Pause() {
-    Edit([](TweenSystem&, auto& r) { r.paused = true; });
+    Edit([](TweenSystem&, auto& r) { r.Set(TweenSystem::kPaused, true); });
 }
 
 void Tween::Play() {
-    Edit([](TweenSystem&, auto& r) { r.paused = false; });
+    Edit([](TweenSystem&, auto& r) { r.Set(TweenSystem::kPaused, false); });
 }
 
 bool Tween::IsActive() const {
@@ -76,7 +76,9 @@ bool Tween::IsActive() const {
 
 bool Tween::IsPlaying() const {
     bool playing = false;
-    Edit([&](TweenSystem&, auto& r) { playing = ObjectTable::Find(r.owner) && !r.paused; });
+    Edit([&](TweenSystem&, auto& r) {
+        playing = ObjectTable::Find(r.owner) && !r.Is(TweenSystem::kPaused);
+    });
     return playing;
 }
 

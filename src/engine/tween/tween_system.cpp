@@ -12,6 +12,8 @@
 namespace engine {
 namespace {
 
+constexpr uint32_t kPrefetchAhead = 8;
+
 uint32_t NextSerial() {
     static uint32_t serial = 0;
     return ++serial;
@@ -98,16 +100,16 @@ Tween TweenSystem::Start(Kind kind, Ref<Object> owner, void* target, const void*
     r = Record{};
     r.owner = owner.id();
     r.target = target;
-    r.property = property;
     r.kind = kind;
     r.duration = std::max(duration, 0.f);
-    r.alive = true;
+    r.state = kAlive;
     if (animating_) {
         // Started by a completion callback: waits for the next frame.
-        r.fresh = true;
+        r.Set(kFresh, true);
         fresh_.push_back(index);
     }
     Extra& x = extras_[index];
+    x.property = property;
     x.id = 0;
     x.loopsLeft = 0;
     x.loopType = LoopType::Restart;
@@ -118,7 +120,7 @@ Tween TweenSystem::Start(Kind kind, Ref<Object> owner, void* target, const void*
 TweenSystem::Record* TweenSystem::Find(const Tween& handle) {
     if (handle.index_ >= records_.size()) return nullptr;
     Record& r = records_[handle.index_];
-    return r.alive && extras_[handle.index_].generation == handle.generation_ ? &r : nullptr;
+    return r.Is(kAlive) && extras_[handle.index_].generation == handle.generation_ ? &r : nullptr;
 }
 
 uint32_t TweenSystem::InternId(std::string_view id) {
@@ -132,14 +134,14 @@ uint32_t TweenSystem::InternId(std::string_view id) {
 void TweenSystem::Capture(Record& r, Extra& x) const {
     switch (r.kind) {
         case Kind::Float:
-            r.from.x = As<float>(r.property).get(r.target);
+            r.from.x = As<float>(x.property).get(r.target);
             if (r.relative) r.to.x += r.from.x;
             break;
         case Kind::Vec3:
         case Kind::LocalPosition:
         case Kind::LocalScale: {
             const auto* t = static_cast<const Transform*>(r.target);
-            r.from = r.kind == Kind::Vec3            ? As<glm::vec3>(r.property).get(r.target)
+            r.from = r.kind == Kind::Vec3            ? As<glm::vec3>(x.property).get(r.target)
                      : r.kind == Kind::LocalPosition ? t->localPosition()
                                                      : t->localScale();
             if (r.relative) r.to += r.from;
@@ -147,39 +149,46 @@ void TweenSystem::Capture(Record& r, Extra& x) const {
         }
         case Kind::RotateBy:
         case Kind::Punch:
-            x.start = As<glm::quat>(r.property).get(r.target);
+            x.start = As<glm::quat>(x.property).get(r.target);
             break;
     }
-    r.started = true;
+    r.Set(kStarted, true);
 }
 
-void TweenSystem::Apply(const Record& r, uint32_t index) const {
-    const float u = r.duration > 0.f ? std::min(r.elapsed / r.duration, 1.f) : 1.f;
+float TweenSystem::Progress(const Record& r) {
+    return r.duration > 0.f ? std::min(r.elapsed / r.duration, 1.f) : 1.f;
+}
+
+void TweenSystem::Apply(const Record& r, uint32_t index, float u) const {
     const float e = EaseValue(r.ease, r.backwards ? 1.f - u : u);
+    if (r.kind == Kind::LocalPosition) {
+        static_cast<Transform*>(r.target)->setLocalPosition(r.from + (r.to - r.from) * e);
+    } else if (r.kind == Kind::LocalScale) {
+        static_cast<Transform*>(r.target)->setLocalScale(r.from + (r.to - r.from) * e);
+    } else {
+        ApplyProperty(r, index, e);
+    }
+}
+
+void TweenSystem::ApplyProperty(const Record& r, uint32_t index, float e) const {
+    const Extra& x = extras_[index];
     switch (r.kind) {
         case Kind::Float:
-            As<float>(r.property).set(r.target, r.from.x + (r.to.x - r.from.x) * e);
+            As<float>(x.property).set(r.target, r.from.x + (r.to.x - r.from.x) * e);
             break;
         case Kind::Vec3:
-            As<glm::vec3>(r.property).set(r.target, r.from + (r.to - r.from) * e);
-            break;
-        case Kind::LocalPosition:
-            static_cast<Transform*>(r.target)->setLocalPosition(r.from + (r.to - r.from) * e);
-            break;
-        case Kind::LocalScale:
-            static_cast<Transform*>(r.target)->setLocalScale(r.from + (r.to - r.from) * e);
+            As<glm::vec3>(x.property).set(r.target, r.from + (r.to - r.from) * e);
             break;
         case Kind::RotateBy:
-        case Kind::Punch:
-            ApplyTurn(r, index, e);
+        case Kind::Punch: {
+            const float amount = r.kind == Kind::Punch ? PunchShape(e, x.vibrato, x.elasticity) : e;
+            As<glm::quat>(x.property).set(r.target, x.start * Transform::Euler(r.to * amount));
             break;
+        }
+        case Kind::LocalPosition:
+        case Kind::LocalScale:
+            break;  // written in Apply
     }
-}
-
-void TweenSystem::ApplyTurn(const Record& r, uint32_t index, float e) const {
-    const Extra& x = extras_[index];
-    const float amount = r.kind == Kind::Punch ? PunchShape(e, x.vibrato, x.elasticity) : e;
-    As<glm::quat>(r.property).set(r.target, x.start * Transform::Euler(r.to * amount));
 }
 
 bool TweenSystem::Wrap(Record& r, Extra& x) {
@@ -207,7 +216,7 @@ void TweenSystem::SetToEnd(Record& r, Extra& x) {
 }
 
 TweenCallback TweenSystem::Release(uint32_t index) {
-    records_[index].alive = false;
+    records_[index].Set(kAlive, false);
     Extra& x = extras_[index];
     ++x.generation;
     free_.push_back(index);
@@ -225,9 +234,9 @@ void TweenSystem::Kill(uint32_t index, bool complete) {
         Release(index);
         return;
     }
-    if (!r.started) Capture(r, extras_[index]);
+    if (!r.Is(kStarted)) Capture(r, extras_[index]);
     SetToEnd(r, extras_[index]);
-    Apply(r, index);
+    Apply(r, index, Progress(r));
     TweenCallback onComplete = Release(index);
     Complete(onComplete);
 }
@@ -241,7 +250,7 @@ int TweenSystem::KillById(std::string_view id, bool complete) {
     victims.swap(scratch_);
     victims.clear();
     for (uint32_t i = 0; i < records_.size(); ++i) {
-        if (records_[i].alive && extras_[i].id == it->second) {
+        if (records_[i].Is(kAlive) && extras_[i].id == it->second) {
             victims.push_back(i);
             victims.push_back(extras_[i].generation);
         }
@@ -249,7 +258,7 @@ int TweenSystem::KillById(std::string_view id, bool complete) {
     int killed = 0;
     for (size_t k = 0; k < victims.size(); k += 2) {
         const uint32_t i = victims[k];
-        if (!records_[i].alive || extras_[i].generation != victims[k + 1]) continue;
+        if (!records_[i].Is(kAlive) || extras_[i].generation != victims[k + 1]) continue;
         Kill(i, complete);
         ++killed;
     }
@@ -265,17 +274,32 @@ void TweenSystem::Animate() {
     const auto count = static_cast<uint32_t>(records_.size());
     for (uint32_t i = 0; i < count; ++i) {
         Record& r = records[i];
-        if (!r.alive || r.fresh) continue;
+        // The targets lie all over the heap: ask for one a few tweens ahead, so that its write
+        // finds it in cache.
+        if (i + kPrefetchAhead < count) __builtin_prefetch((&r)[kPrefetchAhead].target, 1);
+        const uint8_t state = r.state;
+        // One test passes a running tween; the others take the checks in order.
+        if (state != (kAlive | kStarted)) [[unlikely]] {
+            if ((state & (kAlive | kFresh)) != kAlive) continue;
+            if (state & kPaused) {
+                if (!ObjectTable::Find(r.owner)) Release(i);  // the target is gone: end quietly
+                continue;
+            }
+        }
         if (!ObjectTable::Find(r.owner)) {
-            Release(i);  // the target is gone: end quietly
+            Release(i);
             continue;
         }
-        if (r.paused) continue;
         r.elapsed += dt;
         if (r.elapsed < 0.f) continue;  // still waiting
-        if (!r.started) Capture(r, extras_[i]);
+        if (!(state & kStarted)) Capture(r, extras_[i]);
+        // Inside the loop (so its length is positive) the progress is below 1 as it stands.
+        if (r.elapsed < r.duration) [[likely]] {
+            Apply(r, i, r.elapsed / r.duration);
+            continue;
+        }
         const bool finished = r.elapsed >= r.duration && Wrap(r, extras_[i]);
-        Apply(r, i);
+        Apply(r, i, Progress(r));
         if (finished) {
             TweenCallback onComplete = Release(i);
             Complete(onComplete);
@@ -283,7 +307,7 @@ void TweenSystem::Animate() {
         }
     }
     for (uint32_t i : fresh_)
-        records_[i].fresh = false;
+        records_[i].Set(kFresh, false);
     fresh_.clear();
     animating_ = false;
 }

@@ -59,27 +59,36 @@ class TweenSystem {
 
     enum class Kind : uint8_t { Float, Vec3, LocalPosition, LocalScale, RotateBy, Punch };
 
-    // What the frame walk reads: one cache line, so that many tweens stay in cache.
-    struct alignas(64) Record {
+    // What the frame walk reads, densely (56 bytes): the owner, the target and the values, with
+    // the flags in one byte, so that a running tween passes one test.
+    enum State : uint8_t {
+        kAlive = 1,
+        kFresh = 2,  // started during this frame's walk: waits for the next frame
+        kPaused = 4,
+        kStarted = 8,
+    };
+    struct Record {
         ObjectId owner;
         void* target = nullptr;
-        const void* property = nullptr;  // TweenProperty of the kind's value type; none for parts
-        glm::vec3 from{0.f};             // Float: x only; unused by rotations
-        glm::vec3 to{0.f};               // Float: x only; rotations: the added angles or the punch
-        float elapsed = 0;               // in the current loop; negative while the delay runs
+        glm::vec3 from{0.f};  // Float: x only; unused by rotations
+        glm::vec3 to{0.f};    // Float: x only; rotations: the added angles or the punch
+        float elapsed = 0;    // in the current loop; negative while the delay runs
         float duration = 0;
         Kind kind = Kind::Float;
         Ease ease = kDefaultEase;
-        bool alive = false;
-        bool fresh = false;  // started during this frame's walk: waits for the next frame
-        bool paused = false;
-        bool started = false;
+        uint8_t state = 0;
         bool backwards = false;  // a yo-yo's return run
         bool relative = false;
+        bool Is(State bit) const { return (state & bit) != 0; }
+        void Set(State bit, bool on) {
+            state = static_cast<uint8_t>(on ? state | bit : state & ~bit);
+        }
     };
-    static_assert(sizeof(Record) == 64);
-    // The rest, touched when tweens start, loop, end or are found by handle or id.
+    static_assert(sizeof(Record) == 56);
+    // The rest, touched when tweens start, loop, end or are found by handle or id, and by the
+    // kinds that go through a property.
     struct Extra {
+        const void* property = nullptr;  // TweenProperty of the kind's value type; none for parts
         uint32_t generation = 1;
         uint32_t id = 0;        // interned; 0 is none
         int32_t loopsLeft = 0;  // after the current one; negative: endless
@@ -95,10 +104,12 @@ class TweenSystem {
     uint32_t InternId(std::string_view id);
     Tween Start(Kind kind, Ref<Object> owner, void* target, const void* property, float duration);
     void Capture(Record& r, Extra& x) const;
-    // Writes the value at the record's progress. Position-like kinds are inlined into the walk;
-    // rotations take the call.
-    [[gnu::always_inline]] inline void Apply(const Record& r, uint32_t index) const;
-    [[gnu::noinline]] void ApplyTurn(const Record& r, uint32_t index, float eased) const;
+    // Progress through the current loop, in [0, 1].
+    static float Progress(const Record& r);
+    // Writes the value at progress u. A transform's position or scale is written in the walk;
+    // the kinds that go through a property take the call.
+    [[gnu::always_inline]] inline void Apply(const Record& r, uint32_t index, float u) const;
+    [[gnu::noinline]] void ApplyProperty(const Record& r, uint32_t index, float eased) const;
     // A loop has run out: starts the next ones or ends. True when the tween has finished.
     static bool Wrap(Record& r, Extra& x);
     // Sets the last loop's end, as a completed tween leaves it.

@@ -1,5 +1,7 @@
 #include "game/gameplay/simple_wheel_rotation.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/game_object.h"
 #include "engine/reflection.h"
 #include "engine/world.h"
@@ -8,7 +10,8 @@ namespace game {
 
 void SimpleWheelRotation::Spin(const std::vector<engine::Ref<engine::GameObject>>& wheels,
                                float degrees) {
-    const glm::quat turn = engine::Transform::Euler({degrees, 0.f, 0.f});
+    if (degrees == 0.f) return;  // a standing car
+    const glm::quat turn = glm::angleAxis(glm::radians(degrees), glm::vec3(1.f, 0.f, 0.f));
     for (const auto& wheel : wheels) {
         if (engine::GameObject* w = wheel.get()) w->transform().Rotate(turn);
     }

@@ -160,6 +160,45 @@ TEST(MeshBuilderRibbon, RoadSpansItsWidthWithEdgeLinesInsideAndPaintAbove) {
     EXPECT_NEAR(CoveredLength(edges), 20.f, 1e-4f);  // two full-length lines
 }
 
+float Area(const std::vector<MeshVertex>& triangles) {
+    float area = 0.f;
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        area += 0.5f * glm::length(glm::cross(triangles[i + 1].position - triangles[i].position,
+                                              triangles[i + 2].position - triangles[i].position));
+    }
+    return area;
+}
+
+// Far-off strips of thin triangles are what a software renderer pays most for: a straight road
+// keeps a section every kLongestEdge only, a bend keeps enough to follow its curve.
+TEST(MeshBuilderRibbon, StraightStretchesKeepFewSectionsAndBendsFollowTheCurve) {
+    MeshRenderer road;
+    road.width = 8.f;
+    std::vector<MeshVertex> straight;
+    mb::AppendRibbon(straight, StraightRoad(100.f), road);
+    EXPECT_EQ(straight.size(), 6u * 7u);  // ceil(100 / 16) quads
+    EXPECT_NEAR(Area(straight), 800.f, 1e-2f);
+
+    // A gentle bend of radius 200 round the origin, 60 long, a section every unit.
+    const float radius = 200.f, length = 60.f;
+    std::vector<engine::RibbonPoint> bend;
+    for (int i = 0; i <= static_cast<int>(length); ++i) {
+        const float a = static_cast<float>(i) / radius;
+        engine::RibbonPoint p;
+        p.position = {radius * std::cos(a), 0.f, radius * std::sin(a)};
+        p.right = {std::cos(a), 0.f, std::sin(a)};
+        p.distance = static_cast<float>(i);
+        bend.push_back(p);
+    }
+    std::vector<MeshVertex> kept;
+    mb::AppendRibbon(kept, bend, road);
+    EXPECT_LT(kept.size(), 6u * (bend.size() - 1));
+    EXPECT_GT(kept.size(), 6u * 4u);  // more than a straight road of that length
+    // The annulus sector between radius 196 and 204 that the sections span.
+    const float sector = 0.5f * (bend.back().distance / radius) * (204.f * 204.f - 196.f * 196.f);
+    EXPECT_NEAR(Area(kept), sector, sector * 1e-3f);
+}
+
 TEST(MeshBuilderRibbon, TransparentMarkingsAreNotDrawn) {
     MeshRenderer lane;  // markings default to alpha 0
     std::vector<MeshVertex> out;

@@ -35,6 +35,32 @@ TEST(ViewCellsFrustum, SeesWhatIsInsideOrAcrossTheEdgesOnly) {
         EXPECT_EQ(frustum.Sees(c.low, c.high), c.seen) << c.low.x << " " << c.low.z;
 }
 
+TEST(ViewCellsHorizon, CoversTheScreenAboveWhereTheViewLooksLevel) {
+    const struct {
+        const char* name;
+        float pitchDegrees;  // up from level
+        float area;          // of the screen's 4
+    } cases[] = {{"level", 0.f, 2.f}, {"down past the view's top", -40.f, 0.f}, {"up", 40.f, 4.f}};
+    for (const auto& c : cases) {
+        const float pitch = glm::radians(c.pitchDegrees);
+        const glm::vec3 eye(3.f, 10.f, -2.f);
+        const glm::mat4 viewProjection =
+            glm::perspective(glm::radians(60.f), 0.5f, 0.3f, 1000.f) *
+            glm::lookAt(eye, eye + glm::vec3(0.f, std::sin(pitch), std::cos(pitch)),
+                        glm::vec3(0.f, 1.f, 0.f));
+        const std::vector<glm::vec2> sky = app::ScreenAboveHorizon(glm::inverse(viewProjection));
+        ASSERT_EQ(sky.size() % 3, 0u) << c.name;
+        float area = 0.f;
+        for (size_t i = 0; i < sky.size(); i += 3) {
+            const glm::vec2 u = sky[i + 1] - sky[i], v = sky[i + 2] - sky[i];
+            area += 0.5f * std::abs(u.x * v.y - u.y * v.x);
+            for (size_t k = i; k < i + 3; ++k)
+                EXPECT_GE(sky[k].y, c.pitchDegrees == 0.f ? -1e-4f : -1.f) << c.name;
+        }
+        EXPECT_NEAR(area, c.area, 1e-3f) << c.name;
+    }
+}
+
 TEST(ViewCellsSplit, KeepsEveryTriangleWholeInOrderWithinItsSquaresBox) {
     // Triangles whose centres fall in three squares of 10 units, interleaved.
     std::vector<Point> in;

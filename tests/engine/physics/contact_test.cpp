@@ -173,6 +173,123 @@ TEST_F(ContactTest, ChildVolumesFollowTheirParentsTransform) {
     EXPECT_EQ(Step(), (Lines{"Traffic < Car", "Car < Traffic"}));
 }
 
+// The world boxes are kept from step to step and computed again only after a change: whatever
+// puts a volume into a trigger between two steps, or takes it out, must reach the kept box. The
+// car is a unit trigger two units along its lane; the marker a unit box at x = 5.
+TEST_F(ContactTest, KeptBoxesFollowEveryChangeBetweenSteps) {
+    struct Scene {
+        GameObject &road, &lane, &car, &marker, &siding;
+        Collider& volume;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Scene&)> in, out;
+    };
+    const Case cases[] = {
+        {"the parent moves",
+         [](Scene& s) {
+             s.lane.transform().setPosition({2.5f, 0, 0});
+         },
+         [](Scene& s) {
+             s.lane.transform().setPosition({0, 0, 0});
+         }},
+        {"the grandparent moves",
+         [](Scene& s) {
+             s.road.transform().setPosition({2.5f, 0, 0});
+         },
+         [](Scene& s) {
+             s.road.transform().setPosition({0, 0, 0});
+         }},
+        {"the parent is read between two moves",
+         [](Scene& s) {
+             s.lane.transform().setPosition({1, 0, 0});
+             EXPECT_EQ(s.car.transform().position().x, 3.f);
+             s.lane.transform().setPosition({2.5f, 0, 0});
+         },
+         [](Scene& s) {
+             s.lane.transform().setPosition({1, 0, 0});
+             EXPECT_EQ(s.car.transform().position().x, 3.f);
+             s.lane.transform().setPosition({0, 0, 0});
+         }},
+        {"the parent grows", [](Scene& s) { s.lane.transform().setLocalScale(glm::vec3(2.2f)); },
+         [](Scene& s) { s.lane.transform().setLocalScale(glm::vec3(1)); }},
+        {"the volume's centre shifts",
+         [](Scene& s) {
+             s.volume.center = {2.5f, 0, 0};
+         },
+         [](Scene& s) { s.volume.center = glm::vec3(0); }},
+        {"the volume grows", [](Scene& s) { s.volume.size = glm::vec3(6); },
+         [](Scene& s) { s.volume.size = glm::vec3(1); }},
+        {"the car moves under another parent",
+         [](Scene& s) { s.car.transform().SetParent(&s.siding.transform(), false); },
+         [](Scene& s) { s.car.transform().SetParent(&s.lane.transform(), false); }},
+        {"the marker, a root, moves twice with a read between",
+         [](Scene& s) {
+             s.marker.transform().setPosition({4, 0, 0});
+             EXPECT_EQ(s.marker.transform().position().x, 4.f);
+             s.marker.transform().setPosition({2.8f, 0, 0});
+         },
+         [](Scene& s) {
+             s.marker.transform().setPosition({4, 0, 0});
+             EXPECT_EQ(s.marker.transform().position().x, 4.f);
+             s.marker.transform().setPosition({5, 0, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* road = GameObject::Create("Road");
+        GameObject* lane = GameObject::Create("Lane", &road->transform());
+        GameObject* siding = GameObject::Create("Siding", &road->transform());
+        siding->transform().setPosition({2.5f, 0, 0});
+        GameObject* car = GameObject::Create("Car", &lane->transform());
+        car->transform().setLocalPosition({2, 0, 0});
+        Collider* volume = car->AddComponent<Collider>();
+        volume->isTrigger = true;
+        car->AddComponent<Toucher>();
+        GameObject* marker = Box("Marker", {5, 0, 0}, false);
+        Scene scene{*road, *lane, *car, *marker, *siding, *volume};
+        EXPECT_EQ(Step(), Lines{});
+
+        for (int round = 0; round < 2; ++round) {
+            c.in(scene);
+            EXPECT_EQ(Step(), (Lines{"Car < Marker", "Marker < Car"}));
+            EXPECT_EQ(Step(), Lines{});
+            c.out(scene);
+            EXPECT_EQ(Step(), Lines{});
+            EXPECT_EQ(world.GetSystem<engine::PhysicsSystem>().overlapCount(), 0u);
+        }
+        GameObject::Destroy(road);
+        GameObject::Destroy(marker);
+        Step();
+    }
+}
+
+// A volume that goes hands its place to another; the contacts of the one that moves in go on,
+// and later changes still reach it.
+TEST_F(ContactTest, VolumesThatStayKeepTheirContactsWhenOthersGo) {
+    GameObject* first = Box("First", {-10, 0, 0});
+    GameObject* second = Box("Second", {-20, 0, 0});
+    GameObject* car = Box("Car", {0, 0, 0});
+    GameObject* marker = Box("Marker", {0.5f, 0, 0}, false);
+    EXPECT_EQ(Step(), (Lines{"Car < Marker", "Marker < Car"}));
+
+    GameObject::Destroy(first);
+    second->GetComponent<Collider>()->setEnabled(false);
+    EXPECT_EQ(Step(), Lines{});
+    EXPECT_EQ(world.GetSystem<engine::PhysicsSystem>().overlapCount(), 1u);
+
+    marker->transform().setPosition({5, 0, 0});
+    EXPECT_EQ(Step(), Lines{});
+    car->transform().setPosition({4.5f, 0, 0});
+    EXPECT_EQ(Step(), (Lines{"Car < Marker", "Marker < Car"}));
+
+    // Back where it was disabled, and enabled again: a volume with a box of its own.
+    second->transform().setPosition({4, 0, 0});
+    second->GetComponent<Collider>()->setEnabled(true);
+    EXPECT_EQ(Step(),
+              (Lines{"Car < Second", "Second < Car", "Marker < Second", "Second < Marker"}));
+}
+
 TEST_F(ContactTest, VolumesComeFromPrefabData) {
     auto prefab = engine::Prefab::Parse(R"({
       "name": "Level",

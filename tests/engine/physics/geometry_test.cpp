@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "engine/game_object.h"
@@ -130,36 +132,58 @@ Pairs Sorted(const std::vector<engine::BroadPhase::Pair>& found) {
 }
 
 // The grid must find exactly the pairs that testing every pair finds, each once, whatever the
-// mix: crowds of small boxes, points, a few huge ones, and boxes far beyond the grid's range.
+// mix: crowds of small boxes, points, a few huge ones, and boxes far beyond the grid's range; with
+// roles, only pairs with a wanted box, and nothing of a box left out (its bounds are not finite).
 TEST(BroadPhaseTest, FindsExactlyThePairsThatOverlap) {
+    using engine::BroadPhase;
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> unit(0.f, 1.f);
-    engine::BroadPhase grid;
-    std::vector<engine::BroadPhase::Pair> found;
-    for (int round = 0; round < 6; ++round) {
-        SCOPED_TRACE(round);
-        std::vector<Bounds> boxes;
-        const float area = 10.f + 30.f * float(round);
-        for (int i = 0; i < 400; ++i) {
-            const glm::vec3 c(unit(rng) * area, unit(rng) * 3.f, unit(rng) * area);
-            glm::vec3 s(0.2f + unit(rng) * 2.f);
-            if (i % 50 == 0) s = glm::vec3(area * 0.6f);  // spans many cells
-            if (i % 37 == 0) s = glm::vec3(0);            // a point
-            if (i % 61 == 0) s.x = 3e8f;                  // reaches past the clamped range
-            boxes.push_back(Bounds::FromCenterSize(c + glm::vec3(round == 5 ? 1e7f : 0.f), s));
-        }
-        Pairs expected;
-        for (uint32_t i = 0; i < boxes.size(); ++i) {
-            for (uint32_t j = i + 1; j < boxes.size(); ++j) {
-                if (boxes[i].Intersects(boxes[j])) expected.emplace_back(i, j);
+    BroadPhase grid;
+    std::vector<BroadPhase::Pair> found;
+    for (const bool withRoles : {false, true}) {
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE(testing::Message()
+                         << "round " << round << (withRoles ? " with roles" : ""));
+            std::vector<Bounds> boxes;
+            std::vector<uint8_t> roles;
+            const float area = 10.f + 30.f * float(round);
+            for (int i = 0; i < 400; ++i) {
+                const glm::vec3 c(unit(rng) * area, unit(rng) * 3.f, unit(rng) * area);
+                glm::vec3 s(0.2f + unit(rng) * 2.f);
+                if (i % 50 == 0) s = glm::vec3(area * 0.6f);  // spans many cells
+                if (i % 37 == 0) s = glm::vec3(0);            // a point
+                if (i % 61 == 0) s.x = 3e8f;                  // reaches past the clamped range
+                boxes.push_back(Bounds::FromCenterSize(c + glm::vec3(round == 5 ? 1e7f : 0.f), s));
+                const float r = unit(rng);
+                roles.push_back(uint8_t(r < 0.3f   ? BroadPhase::kWanted
+                                        : r < 0.9f ? BroadPhase::kPassive
+                                                   : BroadPhase::kLeftOut));
             }
+            const auto role = [&](uint32_t i) {
+                return withRoles ? roles[i] : uint8_t(BroadPhase::kWanted);
+            };
+            Pairs expected;
+            for (uint32_t i = 0; i < boxes.size(); ++i) {
+                for (uint32_t j = i + 1; j < boxes.size(); ++j) {
+                    if (role(i) == BroadPhase::kLeftOut || role(j) == BroadPhase::kLeftOut)
+                        continue;
+                    if (role(i) != BroadPhase::kWanted && role(j) != BroadPhase::kWanted) continue;
+                    if (boxes[i].Intersects(boxes[j])) expected.emplace_back(i, j);
+                }
+            }
+            for (uint32_t i = 0; i < boxes.size(); ++i) {
+                if (role(i) == BroadPhase::kLeftOut)
+                    boxes[i] = {glm::vec3(std::nanf("")), glm::vec3(0)};
+            }
+            found.clear();
+            grid.FindPairs(
+                boxes, found,
+                withRoles ? std::span<const uint8_t>(roles) : std::span<const uint8_t>());
+            const Pairs got = Sorted(found);
+            EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << "a pair came twice";
+            EXPECT_EQ(got, expected);
+            EXPECT_LT(grid.cellSize(), 5.f) << "the few huge boxes must not coarsen the grid";
         }
-        found.clear();
-        grid.FindPairs(boxes, found);
-        const Pairs got = Sorted(found);
-        EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << "a pair came twice";
-        EXPECT_EQ(got, expected);
-        EXPECT_LT(grid.cellSize(), 5.f) << "the few huge boxes must not coarsen the grid";
     }
 }
 

@@ -260,7 +260,8 @@ void PrintTo(const AlignmentCase& c, std::ostream* os) {
 class SplineAnimatorAlignmentTest : public SplineAnimatorTest,
                                     public ::testing::WithParamInterface<AlignmentCase> {};
 
-// The road's knots are rolled a quarter turn about its direction, so its up is +z.
+// The road's knots are rolled a quarter turn about its direction, so its up is +z. On a road in
+// world space, and on one moved and turned a quarter about y, whose directions turn with it.
 TEST_P(SplineAnimatorAlignmentTest, Orientation) {
     const AlignmentCase& c = GetParam();
     road->setSpline(Spline({Knot({0, 0, 0}, {90, 0, 0}), Knot({0, 0, 0}, {90, 0, 0})}));
@@ -271,6 +272,16 @@ TEST_P(SplineAnimatorAlignmentTest, Orientation) {
     animator->setNormalizedTime(0.5f);
     ExpectVec(car->transform().forward(), c.forward);
     ExpectVec(car->transform().up(), c.up);
+
+    road->transform().setPosition({5, 0, 0});
+    road->transform().setLocalEulerAngles({0, 90, 0});
+    animator->setNormalizedTime(0.5f);
+    const glm::quat turn = c.alignment == SplineAnimator::Alignment::None
+                               ? glm::quat(1, 0, 0, 0)
+                               : road->transform().rotation();
+    ExpectVec(car->transform().position(), road->transform().TransformPoint({5, 5, 0}));
+    ExpectVec(car->transform().forward(), turn * c.forward);
+    ExpectVec(car->transform().up(), turn * c.up);
 }
 
 constexpr float kR = 0.70710678f;
