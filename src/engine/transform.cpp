@@ -73,11 +73,7 @@ void Transform::ComputeWorld() const {
     const bool localIdentity = localPosition_ == glm::vec3(0.f) &&
                                localRotation_ == glm::quat(1.f, 0.f, 0.f, 0.f) &&
                                localScale_ == glm::vec3(1.f);
-    const Transform* p = parent();
-    if (p) {
-        p->EnsureWorld();
-        p->childRead_ = true;
-    }
+    const Transform* p = ParentWithWorld();
     if (p && !p->identity_) {
         if (localIdentity) {
             world_ = p->world_;
@@ -109,7 +105,10 @@ glm::mat4 Transform::LocalMatrix() const {
 
 const Transform* Transform::ParentWithWorld() const {
     const Transform* p = parent();
-    if (p) p->EnsureWorld();
+    if (p) {
+        p->EnsureWorld();
+        p->childRead_ = true;
+    }
     return p;
 }
 

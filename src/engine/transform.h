@@ -115,7 +115,9 @@ class Transform {
     }
     void ComputeWorld() const;
     glm::mat4 LocalMatrix() const;
-    // The parent, with its world pose up to date; null for a root.
+    // The parent, with its world pose up to date and marked as read by a child (whatever the child
+    // derives from it, even its local pose under an identity parent, must see the parent's next
+    // change); null for a root.
     const Transform* ParentWithWorld() const;
     // True when world and local pose are the same: a root, or a child of a transform whose world
     // pose is the identity (most of a level sits under an untransformed root). Writing and
