@@ -235,19 +235,27 @@ void AppendShape(std::vector<MeshVertex>& out, Shape shape, const glm::mat4& mod
 }
 
 void AppendRibbon(std::vector<MeshVertex>& out, const std::vector<engine::RibbonPoint>& all,
-                  const engine::MeshRenderer& r) {
+                  const engine::MeshRenderer& r, float coveredHalf) {
     const size_t first = out.size();
     const float half = r.width * 0.5f;
     const std::vector<engine::RibbonPoint> points = KeptSections(all, half);
-    Strip(out, points, 0.f, half, 0.f, r.color, 0.f);
+    coveredHalf = std::max(coveredHalf, 0.f);
+    if (coveredHalf <= 0.f) {
+        Strip(out, points, 0.f, half, 0.f, r.color, 0.f);
+    } else if (coveredHalf < half) {
+        for (float side : {-1.f, 1.f}) {
+            Strip(out, points, side * (half + coveredHalf) * 0.5f, (half - coveredHalf) * 0.5f, 0.f,
+                  r.color, 0.f);
+        }
+    }
     const float markHalf = std::min(r.markingWidth * 0.5f, half);
-    if (r.edgeMarkingColor.a > 0.f) {
+    if (r.edgeMarkingColor.a > 0.f && half - markHalf * 2.f > coveredHalf) {
         // Inset by one line width, as painted roads leave a kerb strip.
         const float inset = half - markHalf * 3.f;
         for (float side : {-1.f, 1.f})
             Strip(out, points, side * inset, markHalf, kMarkingLift, r.edgeMarkingColor, 0.f);
     }
-    if (r.centerMarkingColor.a > 0.f) {
+    if (r.centerMarkingColor.a > 0.f && markHalf > coveredHalf) {
         Strip(out, points, 0.f, markHalf, kMarkingLift, r.centerMarkingColor,
               std::max(r.centerDashLength, 0.f));
     }

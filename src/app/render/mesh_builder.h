@@ -41,8 +41,10 @@ void AppendShape(std::vector<MeshVertex>& out, engine::MeshRenderer::Shape shape
 // A ribbon's strip along its cross-sections, with its edge lines and (dashed) centre line when
 // their colours are not transparent. Sections that a straight stretch does not need are left
 // out (a few millimetres off at most), keeping one at least every kLongestEdge.
+// `coveredHalf` is half the width of the middle band that an opaque ribbon over it on the same
+// path hides: the strip and its paint are left out there.
 void AppendRibbon(std::vector<MeshVertex>& out, const std::vector<engine::RibbonPoint>& points,
-                  const engine::MeshRenderer& ribbon);
+                  const engine::MeshRenderer& ribbon, float coveredHalf = 0.f);
 
 // A quad centred at `center` spanned by the half-axes `axisU` and `axisV`.
 void AppendSprite(std::vector<SpriteVertex>& out, const glm::vec3& center, const glm::vec3& axisU,

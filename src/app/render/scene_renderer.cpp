@@ -136,6 +136,10 @@ constexpr int kStillAfterFrames = 30;
 constexpr int kStillRebuildPause = 60;
 // The still buffer is cut into squares of the ground this wide, drawn only when in view.
 constexpr float kCellSize = 32.f;
+// A ribbon under an opaque one on the same path is drawn only where it shows: outside the upper
+// one's width less this margin, which keeps the lower one seen past the upper one's raised edge
+// from any slant the camera takes.
+constexpr float kCoverMargin = 0.3f;
 // Still boxes at least this tall cast a ground shadow (bodies of buildings, posts, trunks; not
 // windows or paint), laid this high: over the road, under the painted markings.
 constexpr float kCasterMinHeight = 2.f;
@@ -188,9 +192,11 @@ bool SceneRenderer::CastsBlobShadow(const engine::GameObject& object) {
     return animator && animator->isActiveAndEnabled();
 }
 
-void SceneRenderer::AppendMesh(std::vector<MeshVertex>& out, const engine::MeshRenderer& mesh) {
+void SceneRenderer::AppendMesh(std::vector<MeshVertex>& out, const engine::MeshRenderer& mesh,
+                               const std::vector<const engine::MeshRenderer*>& over) {
     if (mesh.shape == engine::MeshRenderer::Shape::Ribbon) {
-        if (mesh.BuildRibbon(ribbon_)) mesh_builder::AppendRibbon(out, ribbon_, mesh);
+        if (mesh.BuildRibbon(ribbon_))
+            mesh_builder::AppendRibbon(out, ribbon_, mesh, CoveredHalf(mesh, over));
     } else {
         mesh_builder::AppendShape(out, mesh.shape, mesh.transform().localToWorldMatrix(), mesh.size,
                                   mesh.color);
@@ -251,6 +257,17 @@ void AppendGroundShadow(std::vector<SpriteVertex>& out, const glm::mat4& model,
 
 }  // namespace
 
+float SceneRenderer::CoveredHalf(const engine::MeshRenderer& ribbon,
+                                 const std::vector<const engine::MeshRenderer*>& over) {
+    float covered = 0.f;
+    for (const engine::MeshRenderer* other : over) {
+        if (other->spline.get() == ribbon.spline.get() && other->elevation > ribbon.elevation &&
+            other->color.a >= 1.f)
+            covered = std::max(covered, other->width * 0.5f - kCoverMargin);
+    }
+    return covered;
+}
+
 void SceneRenderer::CollectMeshes(engine::World& world, const glm::vec3& lightDirection) {
     const auto& meshes = world.GetSystem<engine::RenderSystem>().meshes();
     // Which meshes have kept still, which moved, and whether the still buffer still holds what
@@ -296,7 +313,7 @@ void SceneRenderer::CollectMeshes(engine::World& world, const glm::vec3& lightDi
     for (int pass = 0; pass < 3; ++pass) {
         for (const engine::MeshRenderer* mesh : meshes) {
             if (Layer(*mesh) != pass || tracked_[mesh].inStill) continue;
-            AppendMesh(litVertices_, *mesh);
+            AppendMesh(litVertices_, *mesh, {});
         }
     }
 }
@@ -304,13 +321,18 @@ void SceneRenderer::CollectMeshes(engine::World& world, const glm::vec3& lightDi
 void SceneRenderer::BuildStill(const std::vector<engine::MeshRenderer*>& meshes,
                                const glm::vec3& lightDirection) {
     framesSinceStillBuild_ = 0;
-    std::vector<MeshVertex> layers[kLayers];
-    std::vector<SpriteVertex> shadows;
+    std::vector<const engine::MeshRenderer*> ribbons;
     for (const engine::MeshRenderer* mesh : meshes) {
         Tracked& t = tracked_[mesh];
         t.inStill = !t.rides && t.stillFrames >= kStillAfterFrames;
-        if (!t.inStill) continue;
-        AppendMesh(layers[Layer(*mesh)], *mesh);
+        if (t.inStill && mesh->shape == engine::MeshRenderer::Shape::Ribbon)
+            ribbons.push_back(mesh);
+    }
+    std::vector<MeshVertex> layers[kLayers];
+    std::vector<SpriteVertex> shadows;
+    for (const engine::MeshRenderer* mesh : meshes) {
+        if (!tracked_[mesh].inStill) continue;
+        AppendMesh(layers[Layer(*mesh)], *mesh, ribbons);
         const glm::mat4& m = mesh->transform().localToWorldMatrix();
         if (mesh->shape == engine::MeshRenderer::Shape::Box &&
             mesh->size.y * glm::length(glm::vec3(m[1])) >= kCasterMinHeight)

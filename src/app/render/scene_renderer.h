@@ -57,7 +57,11 @@ class SceneRenderer {
     void CollectMeshes(engine::World& world, const glm::vec3& lightDirection);
     void BuildStill(const std::vector<engine::MeshRenderer*>& meshes,
                     const glm::vec3& lightDirection);
-    void AppendMesh(std::vector<MeshVertex>& out, const engine::MeshRenderer& mesh);
+    // `over` holds the still ribbons, which may hide part of a ribbon under them.
+    void AppendMesh(std::vector<MeshVertex>& out, const engine::MeshRenderer& mesh,
+                    const std::vector<const engine::MeshRenderer*>& over);
+    static float CoveredHalf(const engine::MeshRenderer& ribbon,
+                             const std::vector<const engine::MeshRenderer*>& over);
     // Draws the cells in [begin, end) that the camera sees, nearest first, from the bound array.
     void DrawCells(const std::vector<Cell>& cells, size_t begin, size_t end, const Frustum& frustum,
                    const glm::vec3& eye);

@@ -1,5 +1,6 @@
 #include "game/gameplay/simple_wheel_rotation.h"
 
+#include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/game_object.h"
@@ -7,13 +8,25 @@
 #include "engine/world.h"
 
 namespace game {
+namespace {
+
+// q times the turn (c, s, 0, 0) about x: the terms of the full product that are not zero.
+glm::quat TurnedAboutX(const glm::quat& q, float c, float s) {
+    return glm::quat(q.w * c - q.x * s, q.w * s + q.x * c, q.y * c + q.z * s, q.z * c - q.y * s);
+}
+
+}  // namespace
 
 void SimpleWheelRotation::Spin(const std::vector<engine::Ref<engine::GameObject>>& wheels,
                                float degrees) {
     if (degrees == 0.f) return;  // a standing car
-    const glm::quat turn = glm::angleAxis(glm::radians(degrees), glm::vec3(1.f, 0.f, 0.f));
+    const float half = glm::radians(degrees) * 0.5f;
+    const float c = std::cos(half), s = std::sin(half);
     for (const auto& wheel : wheels) {
-        if (engine::GameObject* w = wheel.get()) w->transform().Rotate(turn);
+        if (engine::GameObject* w = wheel.get()) {
+            engine::Transform& t = w->transform();
+            t.setLocalRotation(TurnedAboutX(t.localRotation(), c, s));
+        }
     }
 }
 

@@ -199,6 +199,30 @@ TEST(MeshBuilderRibbon, StraightStretchesKeepFewSectionsAndBendsFollowTheCurve) 
     EXPECT_NEAR(Area(kept), sector, sector * 1e-3f);
 }
 
+// Under an opaque ribbon on the same path (a road over its pavement), the middle band is hidden:
+// only the sides are drawn, and paint wholly inside the band goes.
+TEST(MeshBuilderRibbon, CoveredMiddleBandIsLeftOut) {
+    MeshRenderer pavement;
+    pavement.width = 16.f;
+    pavement.color = {0.7f, 0.7f, 0.7f, 1.f};
+    pavement.edgeMarkingColor = {0.5f, 0.5f, 0.5f, 1.f};
+    pavement.centerMarkingColor = {1.f, 1.f, 0.f, 1.f};
+    const struct {
+        float covered, surface;  // area of the 10-unit strip
+        bool edges;
+    } cases[] = {{0.f, 160.f, true}, {4.f, 80.f, true}, {7.9f, 2.f, false}, {9.f, 0.f, false}};
+    for (const auto& c : cases) {
+        std::vector<MeshVertex> out;
+        mb::AppendRibbon(out, StraightRoad(10.f), pavement, c.covered);
+        const auto surface = OfColor(out, pavement.color);
+        EXPECT_NEAR(Area(surface), c.surface, 1e-3f) << c.covered;
+        for (const MeshVertex& v : surface)
+            EXPECT_GE(std::abs(v.position.x), c.covered - 1e-4f) << c.covered;
+        EXPECT_EQ(OfColor(out, pavement.edgeMarkingColor).empty(), !c.edges) << c.covered;
+        EXPECT_EQ(OfColor(out, pavement.centerMarkingColor).empty(), c.covered > 0.f) << c.covered;
+    }
+}
+
 TEST(MeshBuilderRibbon, TransparentMarkingsAreNotDrawn) {
     MeshRenderer lane;  // markings default to alpha 0
     std::vector<MeshVertex> out;
