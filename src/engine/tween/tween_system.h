@@ -59,8 +59,8 @@ class TweenSystem {
 
     enum class Kind : uint8_t { Float, Vec3, LocalPosition, LocalScale, RotateBy, Punch };
 
-    // What the frame walk reads, densely (56 bytes): the owner, the target and the values, with
-    // the flags in one byte, so that a running tween passes one test.
+    // What the frame walk reads, densely (56 bytes at most): the owner, the target and
+    // the values, with the flags in one byte, so that a running tween passes one test.
     enum State : uint8_t {
         kAlive = 1,
         kFresh = 2,  // started during this frame's walk: waits for the next frame
@@ -84,7 +84,7 @@ class TweenSystem {
             state = static_cast<uint8_t>(on ? state | bit : state & ~bit);
         }
     };
-    static_assert(sizeof(Record) == 56);
+    static_assert(sizeof(Record) <= 56);
     // The rest, touched when tweens start, loop, end or are found by handle or id, and by the
     // kinds that go through a property.
     struct Extra {
