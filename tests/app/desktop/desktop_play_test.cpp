@@ -44,17 +44,15 @@ class Player {
         : session_(input.session()), input_(input), window_(window), realClock_(realClock) {}
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            window_.HandleEvents();
-            const auto now = std::chrono::steady_clock::now();
-            const double dt = realClock_
-                                  ? std::min(std::chrono::duration<double>(now - last_).count(),
-                                             app::kLongestFrame)
-                                  : session_.frameTime();
-            last_ = now;
-            input_.Frame(dt);
-            window_.Present();
-        }
+        for (int i = 0; i < n; ++i)
+            Frame();
+    }
+    // Frames until `done` holds or `seconds` have passed on the frames' clock (a real-clock
+    // window with no vsync draws far more than 60 frames a second).
+    template <class Done>
+    void FramesUntil(double seconds, Done done) {
+        for (double t = 0; t < seconds && !done();)
+            t += Frame();
     }
     bool Active(const char* path) {
         const engine::GameObject* o = session_.world().Find(path);
@@ -84,6 +82,18 @@ class Player {
     }
 
   private:
+    double Frame() {
+        window_.HandleEvents();
+        const auto now = std::chrono::steady_clock::now();
+        const double dt = realClock_ ? std::min(std::chrono::duration<double>(now - last_).count(),
+                                                app::kLongestFrame)
+                                     : session_.frameTime();
+        last_ = now;
+        input_.Frame(dt);
+        window_.Present();
+        return dt;
+    }
+
     app::AppSession& session_;
     app::HostInput& input_;
     app::DesktopWindow& window_;
@@ -121,25 +131,22 @@ void PlayLevelOne(const std::string& recording = {}) {
             .center();
     };
     const char* slider = "ConsentDialogue/Panel/AgeSlider";
-    for (int f = 0; f < 60 * 5 && !player.Active(slider); ++f)
-        player.Frames(1);
+    player.FramesUntil(5, [&] { return player.Active(slider); });
     ASSERT_TRUE(player.Active(slider)) << "no consent dialogue after 5 s";
     player.Click(centre(slider));
     player.Click(centre("ConsentDialogue/Panel/ConsentButton"));
     ASSERT_FALSE(player.Active("ConsentDialogue")) << "the consent was not given";
     platform::AdNetwork& network = platform::AdNetwork::Get();
-    for (int f = 0; f < 60 * 10 && !network.shownAd(); ++f)
-        player.Frames(1);
+    player.FramesUntil(10, [&] { return network.shownAd(); });
     ASSERT_TRUE(network.shownAd()) << "no start-up ad";
     const glm::vec2 screen(engine::App::Get().screenWidth(), engine::App::Get().screenHeight());
     player.Click(app::AdOverlay::LayoutFor(screen).close.center());
     ASSERT_FALSE(network.shownAd());
 
     const char* hold = "Canvas/MainScreen/HoldArea";
-    for (int f = 0; f < 60 * 20 && !player.Active(hold); ++f)
-        player.Frames(1);
+    player.FramesUntil(20, [&] { return player.Active(hold); });
     ASSERT_TRUE(player.Active(hold)) << "no level after 20 s";
-    player.Frames(30);
+    player.FramesUntil(0.5, [] { return false; });
     engine::GameObject* car = session.world().FindByName("CarMount");
     ASSERT_TRUE(car);
     const glm::vec3 start = car->transform().position();
@@ -147,14 +154,14 @@ void PlayLevelOne(const std::string& recording = {}) {
     const glm::vec2 finger =
         session.world().Find(hold)->GetComponent<engine::RectTransform>()->ScreenRect().center();
     player.Mouse(SDL_MOUSEBUTTONDOWN, finger);
-    player.Frames(90);
+    player.FramesUntil(1.5, [] { return false; });
     const glm::vec3 driven = car->transform().position();
     EXPECT_GT(glm::length(driven - start), 1.f) << "the held mouse button did not drive";
 
     player.Mouse(SDL_MOUSEBUTTONUP, finger);
-    player.Frames(90);
+    player.FramesUntil(1.5, [] { return false; });
     const glm::vec3 braked = car->transform().position();
-    player.Frames(30);
+    player.FramesUntil(0.5, [] { return false; });
     EXPECT_LT(glm::length(car->transform().position() - braked), 1e-3f) << "still rolling";
 
     player.Focus(SDL_WINDOWEVENT_FOCUS_LOST);
