@@ -51,8 +51,8 @@ class Transform {
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
     // Moves on with every change that can reach the world pose (of this transform or one above
-    // it) after the pose was computed (localToWorldMatrix()): while it stays the same, a pose
-    // computed before is still true, so whatever is derived from it need not be made again.
+    // it) after the pose was read: while it stays the same, a pose read before is still true, so
+    // whatever is derived from it need not be computed again.
     uint32_t changeCount() const { return changes_; }
 
     const glm::mat4& localToWorldMatrix() const {

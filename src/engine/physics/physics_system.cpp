@@ -85,9 +85,6 @@ void PhysicsSystem::Refresh() {
         if (source.fresh || changes != source.changes || c.center != source.center ||
             c.size != source.size) {
             source = {c.center, c.size, changes, false, true};
-            // Computed, not read past as a root's or an identity parent's child's pose may be:
-            // only a computed pose has a later change above it reach the change count.
-            c.transform().localToWorldMatrix();
             shapes_[k].box = c.worldBox();
             bounds_[k] = shapes_[k].box.bounds();
             source.finite = Finite(bounds_[k]);
