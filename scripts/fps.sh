@@ -3,17 +3,21 @@
 # driven for a while and timed over 300 frames. Usage: scripts/fps.sh [WIDTH HEIGHT]
 # (default 540 960). For software GL on two cores:
 #   LP_NUM_THREADS=2 taskset -c 0,1 xvfb-run -a -s "-screen 0 1080x1920x24" scripts/fps.sh
+# LEVELS="5 10" times only those levels; GAME=path/to/curbside times another build (to set two
+# builds side by side in alternating runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 width="${1:-540}" height="${2:-960}"
+levels="${LEVELS:-1 2 3 4 5 6 7 8 9 10}"
+game="${GAME:-build/src/curbside}"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 {
   echo "wait-for ConsentDialogue/Panel/AgeSlider"
   echo "slide AgeSlider 18"
   echo "click ConsentButton"
-  for level in 0 1 2 3 4 5 6 7 8 9; do
-    echo "pref set LevelNum int $level"
+  for level in $levels; do
+    echo "pref set LevelNum int $((level - 1))"
     echo "restart"
     echo "wait 3"
     echo "ad close"
@@ -25,10 +29,10 @@ trap 'rm -rf "$data"' EXIT
     echo "release"
   done
   echo "quit"
-} | { build/src/curbside --script - --width "$width" --height "$height" --data-dir "$data" || true; } |
+} | { "$game" --script - --width "$width" --height "$height" --data-dir "$data" || true; } |
   python3 -c '
 import json, sys, time
-level, pressed, start = 0, False, None
+levels, pressed, start = iter(sys.argv[1].split()), False, None
 for line in sys.stdin:
     command = json.loads(line).get("command")
     if command == "press":
@@ -36,7 +40,6 @@ for line in sys.stdin:
     elif command == "wait" and pressed:
         pressed, start = False, time.monotonic()
     elif command == "step" and start is not None:
-        level += 1
-        print("level %2d: %5.1f fps" % (level, 300 / (time.monotonic() - start)), flush=True)
+        print("level %2s: %5.1f fps" % (next(levels), 300 / (time.monotonic() - start)), flush=True)
         start = None
-'
+' "$levels"
