@@ -212,10 +212,17 @@ int Layer(const engine::MeshRenderer& mesh) {
     return mesh.shape == Shape::Plane ? 2 : mesh.shape == Shape::Ribbon ? 1 : 0;
 }
 
-bool RidesASpline(const engine::GameObject& object) {
+const engine::GameObject* Rider(const engine::GameObject& object) {
     for (const engine::GameObject* o = &object; o; o = o->parent())
-        if (o->GetComponent<engine::SplineAnimator>()) return true;
-    return false;
+        if (o->GetComponent<engine::SplineAnimator>()) return o;
+    return nullptr;
+}
+
+// Half the extent, along each world axis, of the box of `size` that `model` places.
+glm::vec3 BoxReach(const glm::mat4& model, const glm::vec3& size) {
+    return (glm::abs(glm::vec3(model[0])) * size.x + glm::abs(glm::vec3(model[1])) * size.y +
+            glm::abs(glm::vec3(model[2])) * size.z) *
+           0.5f;
 }
 
 // The outline of a box's shadow on the ground plane: its corners moved along the light down to
@@ -268,52 +275,77 @@ float SceneRenderer::CoveredHalf(const engine::MeshRenderer& ribbon,
     return covered;
 }
 
-void SceneRenderer::CollectMeshes(engine::World& world, const glm::vec3& lightDirection) {
+void SceneRenderer::CollectMeshes(engine::World& world, const glm::vec3& lightDirection,
+                                  const Frustum& frustum) {
     const auto& meshes = world.GetSystem<engine::RenderSystem>().meshes();
     // Which meshes have kept still, which moved, and whether the still buffer still holds what
     // it should.
-    seen_.clear();
+    ++frame_;
+    moving_.clear();
     bool stillStale = false, stillGrows = false;
-    size_t stillSeen = 0;
     for (const engine::MeshRenderer* mesh : meshes) {
         const glm::mat4& matrix = mesh->transform().localToWorldMatrix();
         const void* spline = mesh->spline.get();
         const int shape = static_cast<int>(mesh->shape);
-        auto known = tracked_.find(mesh);
-        Tracked t;
-        if (known != tracked_.end() && known->second.matrix == matrix &&
-            known->second.color == mesh->color && known->second.size == mesh->size &&
-            known->second.shape == shape && known->second.spline == spline) {
-            t = known->second;
+        auto [known, fresh] = tracked_.try_emplace(mesh);
+        Tracked& t = known->second;
+        if (!fresh && t.id != mesh->id()) {
+            // Another mesh where a destroyed one was.
+            stillStale = stillStale || t.inStill;
+            t = Tracked{};
+            fresh = true;
+        }
+        if (fresh) {
+            t.id = mesh->id();
+            t.rider = Rider(mesh->gameObject());
+        }
+        if (!fresh && t.matrix == matrix && t.color == mesh->color && t.size == mesh->size &&
+            t.shape == shape && t.spline == spline) {
             ++t.stillFrames;
         } else {
-            if (known != tracked_.end() && known->second.inStill) stillStale = true;
+            stillStale = stillStale || t.inStill;
             t.matrix = matrix;
             t.color = mesh->color;
             t.size = mesh->size;
             t.shape = shape;
             t.spline = spline;
-            t.rides =
-                known != tracked_.end() ? known->second.rides : RidesASpline(mesh->gameObject());
+            t.stillFrames = 0;
+            t.inStill = false;
         }
-        if (t.inStill) ++stillSeen;
-        if (!t.inStill && !t.rides && t.stillFrames >= kStillAfterFrames) stillGrows = true;
-        seen_.emplace(mesh, t);
+        t.seen = frame_;
+        if (!t.inStill) {
+            if (!t.rider && t.stillFrames >= kStillAfterFrames) stillGrows = true;
+            moving_.push_back({mesh, &t});
+        }
     }
     // A still mesh that was switched off or destroyed is no longer in the list.
-    size_t stillKnown = 0;
-    for (const auto& [mesh, t] : tracked_)
-        stillKnown += t.inStill ? 1 : 0;
-    if (stillSeen != stillKnown) stillStale = true;
-    tracked_.swap(seen_);
+    if (tracked_.size() > meshes.size()) {
+        for (auto it = tracked_.begin(); it != tracked_.end();) {
+            if (it->second.seen == frame_) {
+                ++it;
+                continue;
+            }
+            stillStale = stillStale || it->second.inStill;
+            it = tracked_.erase(it);
+        }
+    }
     ++framesSinceStillBuild_;
-    if (stillStale || (stillGrows && framesSinceStillBuild_ >= kStillRebuildPause))
+    if (stillStale || (stillGrows && framesSinceStillBuild_ >= kStillRebuildPause)) {
         BuildStill(meshes, lightDirection);
+        std::erase_if(moving_, [](const Moving& m) { return m.tracked->inStill; });
+    }
 
-    for (int pass = 0; pass < 3; ++pass) {
-        for (const engine::MeshRenderer* mesh : meshes) {
-            if (Layer(*mesh) != pass || tracked_[mesh].inStill) continue;
-            AppendMesh(litVertices_, *mesh, {});
+    // What moves is built only where the camera sees it; the still buffer's squares are culled
+    // as they are drawn.
+    for (int pass = 0; pass < kLayers; ++pass) {
+        for (const Moving& m : moving_) {
+            if (Layer(*m.mesh) != pass) continue;
+            if (m.mesh->shape != engine::MeshRenderer::Shape::Ribbon) {
+                const glm::vec3 centre(m.tracked->matrix[3]);
+                const glm::vec3 reach = BoxReach(m.tracked->matrix, m.mesh->size);
+                if (!frustum.Sees(centre - reach, centre + reach)) continue;
+            }
+            AppendMesh(litVertices_, *m.mesh, {});
         }
     }
 }
@@ -324,7 +356,7 @@ void SceneRenderer::BuildStill(const std::vector<engine::MeshRenderer*>& meshes,
     std::vector<const engine::MeshRenderer*> ribbons;
     for (const engine::MeshRenderer* mesh : meshes) {
         Tracked& t = tracked_[mesh];
-        t.inStill = !t.rides && t.stillFrames >= kStillAfterFrames;
+        t.inStill = !t.rider && t.stillFrames >= kStillAfterFrames;
         if (t.inStill && mesh->shape == engine::MeshRenderer::Shape::Ribbon)
             ribbons.push_back(mesh);
     }
@@ -374,43 +406,48 @@ void SceneRenderer::DrawCells(const std::vector<Cell>& cells, size_t begin, size
     }
 }
 
-void SceneRenderer::CollectShadows(engine::World& world) {
+void SceneRenderer::CollectShadows(const Frustum& frustum) {
     // The shadow of what drives along a road or lane covers its meshes' footprint in its own
     // frame.
-    std::vector<const engine::GameObject*> owners;
-    for (const engine::MeshRenderer* mesh : world.GetSystem<engine::RenderSystem>().meshes()) {
-        for (const engine::GameObject* o = &mesh->gameObject(); o; o = o->parent()) {
-            if (CastsBlobShadow(*o)) {
-                if (std::find(owners.begin(), owners.end(), o) == owners.end()) owners.push_back(o);
-                break;
-            }
+    struct Footprint {
+        const engine::GameObject* owner;
+        glm::mat4 toRoot;
+        glm::vec3 low{1e30f}, high{-1e30f};
+    };
+    std::vector<Footprint> footprints;
+    for (const Moving& m : moving_) {
+        if (!m.tracked->rider) continue;
+        const engine::GameObject* owner = m.tracked->rider;
+        while (owner && !CastsBlobShadow(*owner))
+            owner = owner->parent() ? Rider(*owner->parent()) : nullptr;
+        if (!owner || m.mesh->shape == engine::MeshRenderer::Shape::Ribbon) continue;
+        auto f = std::find_if(footprints.begin(), footprints.end(),
+                              [&](const Footprint& known) { return known.owner == owner; });
+        if (f == footprints.end()) {
+            footprints.push_back({owner, owner->transform().worldToLocalMatrix()});
+            f = footprints.end() - 1;
+        }
+        const glm::mat4 inRoot = f->toRoot * m.tracked->matrix;
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 c((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                              (corner & 4) ? 0.5f : -0.5f);
+            const glm::vec3 p(inRoot * glm::vec4(c * m.mesh->size, 1.f));
+            f->low = glm::min(f->low, p);
+            f->high = glm::max(f->high, p);
         }
     }
-    for (const engine::GameObject* owner : owners) {
-        const engine::Transform& root = owner->transform();
-        const glm::mat4 toRoot = root.worldToLocalMatrix();
-        glm::vec3 low(1e30f), high(-1e30f);
-        for (const engine::MeshRenderer* mesh :
-             owner->GetComponentsInChildren<engine::MeshRenderer>()) {
-            if (!mesh->isActiveAndEnabled() || mesh->shape == engine::MeshRenderer::Shape::Ribbon)
-                continue;
-            const glm::mat4 m = toRoot * mesh->transform().localToWorldMatrix();
-            for (int corner = 0; corner < 8; ++corner) {
-                const glm::vec3 c((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
-                                  (corner & 4) ? 0.5f : -0.5f);
-                const glm::vec3 p(m * glm::vec4(c * mesh->size, 1.f));
-                low = glm::min(low, p);
-                high = glm::max(high, p);
-            }
-        }
-        if (low.x > high.x) continue;
+    for (const Footprint& f : footprints) {
+        const engine::Transform& root = f.owner->transform();
         const glm::vec3 scale = root.lossyScale();
         // The animator keeps the object's origin on the road, whatever its meshes hang from.
         const glm::vec3 centre =
-            root.TransformPoint({(low.x + high.x) * 0.5f, 0.f, (low.z + high.z) * 0.5f}) +
+            root.TransformPoint({(f.low.x + f.high.x) * 0.5f, 0.f, (f.low.z + f.high.z) * 0.5f}) +
             root.up() * kShadowLift;
-        const glm::vec3 u = root.right() * ((high.x - low.x) * 0.5f * scale.x * kShadowMargin);
-        const glm::vec3 v = root.forward() * ((high.z - low.z) * 0.5f * scale.z * kShadowMargin);
+        const glm::vec3 u = root.right() * ((f.high.x - f.low.x) * 0.5f * scale.x * kShadowMargin);
+        const glm::vec3 v =
+            root.forward() * ((f.high.z - f.low.z) * 0.5f * scale.z * kShadowMargin);
+        const glm::vec3 reach = glm::abs(u) + glm::abs(v);
+        if (!frustum.Sees(centre - reach, centre + reach)) continue;
         mesh_builder::AppendSprite(spriteVertices_, centre, u, v, kShadowColor);
     }
 }
@@ -451,8 +488,9 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
     const LightSetup light = LightOf(render);
     litVertices_.clear();
     spriteVertices_.clear();
-    CollectMeshes(world, light.direction);
-    CollectShadows(world);
+    const Frustum frustum(viewProjection);
+    CollectMeshes(world, light.direction, frustum);
+    CollectShadows(frustum);
     CollectParticles(world, camera->transform().right(), camera->transform().up());
 
     glEnable(GL_DEPTH_TEST);
@@ -474,7 +512,6 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
     StreamBuffer::Attribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
     StreamBuffer::Attribute(2, 4, sizeof(MeshVertex), offsetof(MeshVertex, color));
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(litVertices_.size()));
-    const Frustum frustum(viewProjection);
     if (!stillCells_.empty()) {
         glBindVertexArray(stillBuffer_.vao());
         for (int layer = 0; layer < kLayers; ++layer)

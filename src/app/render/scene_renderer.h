@@ -7,6 +7,7 @@
 #include "app/render/gl_program.h"
 #include "app/render/mesh_builder.h"
 #include "app/render/view_cells.h"
+#include "engine/object.h"
 
 namespace engine {
 class GameObject;
@@ -41,20 +42,32 @@ class SceneRenderer {
     static bool CastsBlobShadow(const engine::GameObject& object);
 
   private:
-    // What the still buffer knows of a mesh: where it was drawn, and for how many frames it has
-    // stayed there.
+    // What the renderer knows of a mesh: where it was drawn, for how many frames it has stayed
+    // there, and what it rides on.
     struct Tracked {
+        engine::ObjectId id;  // the mesh (a destroyed one's address may come again)
         glm::mat4 matrix{1.f};
         glm::vec4 color{0.f};
         glm::vec3 size{0.f};
         int shape = 0;
         const void* spline = nullptr;
-        bool rides = false;  // under a spline animator: never still
+        // The nearest object above it (or its own) with a spline animator: what moves it, so
+        // that it is never still, and what may cast its blob shadow.
+        const engine::GameObject* rider = nullptr;
+        uint64_t seen = 0;  // the last frame it was drawn
         int stillFrames = 0;
         bool inStill = false;
     };
+    // A mesh to draw this frame that is not in the still buffer.
+    struct Moving {
+        const engine::MeshRenderer* mesh;
+        const Tracked* tracked;
+    };
 
-    void CollectMeshes(engine::World& world, const glm::vec3& lightDirection);
+    // Tracks every mesh, builds the still buffer again when it no longer holds what it should,
+    // and builds those of the others that `frustum` sees.
+    void CollectMeshes(engine::World& world, const glm::vec3& lightDirection,
+                       const Frustum& frustum);
     void BuildStill(const std::vector<engine::MeshRenderer*>& meshes,
                     const glm::vec3& lightDirection);
     // `over` holds the still ribbons, which may hide part of a ribbon under them.
@@ -65,7 +78,8 @@ class SceneRenderer {
     // Draws the cells in [begin, end) that the camera sees, nearest first, from the bound array.
     void DrawCells(const std::vector<Cell>& cells, size_t begin, size_t end, const Frustum& frustum,
                    const glm::vec3& eye);
-    void CollectShadows(engine::World& world);
+    // Blob shadows of what rides a spline, from the meshes that CollectMeshes saw move.
+    void CollectShadows(const Frustum& frustum);
     void CollectParticles(engine::World& world, const glm::vec3& right, const glm::vec3& up);
 
     GlProgram lit_;
@@ -80,7 +94,9 @@ class SceneRenderer {
     StreamBuffer stillShadowBuffer_;
     std::vector<Cell> shadowCells_;
     std::vector<std::pair<float, size_t>> visible_;
-    std::unordered_map<const engine::MeshRenderer*, Tracked> tracked_, seen_;
+    std::unordered_map<const engine::MeshRenderer*, Tracked> tracked_;
+    uint64_t frame_ = 0;
+    std::vector<Moving> moving_;
     int framesSinceStillBuild_ = 0;
     StreamBuffer litBuffer_;
     StreamBuffer spriteBuffer_;
