@@ -66,36 +66,33 @@ void main() {
 }
 )";
 
+// Sprites (particles, blob shadows) are small: fogged per vertex.
 const char* kSpriteVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
-out vec3 vWorld;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-    vWorld = aPosition;
     vUv = aUv;
-    vColor = aColor;
+    float fog = exp(-uFogDensity * length(aPosition - uEye));
+    vColor = vec4(mix(uFogColor, aColor.rgb, fog), aColor.a);
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
-// A soft disc: full inside, fading over its outer half.
+// A soft disc: full inside, fading over its outer half, nothing (blended away) outside it.
 const char* kSpriteFragment = R"(
-in vec3 vWorld;
 in vec2 vUv;
 in vec4 vColor;
-uniform vec3 uEye;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
 out vec4 oColor;
 void main() {
     float r = dot(vUv, vUv);
-    if (r > 1.0) discard;
-    float fog = exp(-uFogDensity * length(vWorld - uEye));
-    oColor = vec4(mix(uFogColor, vColor.rgb, fog), vColor.a * clamp((1.0 - r) * 2.0, 0.0, 1.0));
+    oColor = vec4(vColor.rgb, vColor.a * clamp((1.0 - r) * 2.0, 0.0, 1.0));
 }
 )";
 
