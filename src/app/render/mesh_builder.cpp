@@ -117,14 +117,19 @@ engine::RibbonPoint LerpPoint(const engine::RibbonPoint& a, const engine::Ribbon
     return p;
 }
 
-// How far a ribbon `half` wide strays at most between kept cross-sections (a few millimetres:
-// well under the lift of its paint), and the longest stretch it keeps without one.
+// How far a drawn ribbon strays at most between kept cross-sections (a few millimetres: well
+// under the lift of its paint).
 constexpr float kRibbonTolerance = 0.005f;
+// The ground that a ribbon hides is taken in stretches this long at most, straying by this much
+// from its path (the cover is inset by more than that).
+constexpr float kCoverTolerance = 0.1f;
+constexpr float kLongestCover = 64.f;
 
-// The cross-sections that a ribbon needs: where it runs straight, one every kLongestEdge, as
-// far-off strips of many thin triangles cost a software renderer much more than their pixels.
+// The cross-sections of a ribbon `half` wide that keep its straight stretches within `tolerance`
+// of its path, one at least every `longest`: far-off strips of many thin triangles cost a
+// software renderer much more than their pixels.
 std::vector<engine::RibbonPoint> KeptSections(const std::vector<engine::RibbonPoint>& points,
-                                              float half) {
+                                              float half, float tolerance, float longest) {
     std::vector<engine::RibbonPoint> kept;
     if (points.empty()) return kept;
     kept.push_back(points.front());
@@ -136,16 +141,15 @@ std::vector<engine::RibbonPoint> KeptSections(const std::vector<engine::RibbonPo
         for (float side : {-1.f, 0.f, 1.f}) {
             const glm::vec3 at = m.position + m.right * (side * half);
             const glm::vec3 guess = p.position + p.right * (side * half);
-            if (glm::length(at - guess) > kRibbonTolerance) return true;
+            if (glm::length(at - guess) > tolerance) return true;
         }
-        return glm::length(m.up - p.up) > kRibbonTolerance;
+        return glm::length(m.up - p.up) > tolerance;
     };
     size_t from = 0;
     for (size_t next = 1; next < points.size(); ++next) {
         // Can the stretch from the last kept section reach one further?
         const size_t to = next + 1;
-        bool fits =
-            to < points.size() && points[to].distance - points[from].distance <= kLongestEdge;
+        bool fits = to < points.size() && points[to].distance - points[from].distance <= longest;
         for (size_t m = from + 1; fits && m < to; ++m)
             fits = !strays(points[from], points[to], points[m]);
         if (!fits) {
@@ -238,7 +242,8 @@ void AppendRibbon(std::vector<MeshVertex>& out, const std::vector<engine::Ribbon
                   const engine::MeshRenderer& r, float coveredHalf) {
     const size_t first = out.size();
     const float half = r.width * 0.5f;
-    const std::vector<engine::RibbonPoint> points = KeptSections(all, half);
+    const std::vector<engine::RibbonPoint> points =
+        KeptSections(all, half, kRibbonTolerance, kLongestEdge);
     coveredHalf = std::max(coveredHalf, 0.f);
     if (coveredHalf <= 0.f) {
         Strip(out, points, 0.f, half, 0.f, r.color, 0.f);
@@ -260,6 +265,25 @@ void AppendRibbon(std::vector<MeshVertex>& out, const std::vector<engine::Ribbon
               std::max(r.centerDashLength, 0.f));
     }
     FaceAlongNormals(out, first);
+}
+
+std::vector<std::vector<glm::vec2>> RibbonCover(const std::vector<engine::RibbonPoint>& all,
+                                                float width, float inset) {
+    std::vector<std::vector<glm::vec2>> out;
+    const float half = width * 0.5f;
+    const float reach = half - inset - kCoverTolerance;
+    if (reach <= 0.f) return out;
+    const std::vector<engine::RibbonPoint> points =
+        KeptSections(all, half, kCoverTolerance, kLongestCover);
+    auto at = [&](const engine::RibbonPoint& p, float side) {
+        const glm::vec3 q = p.position + p.right * (side * reach);
+        return glm::vec2(q.x, q.z);
+    };
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const engine::RibbonPoint &a = points[i], &b = points[i + 1];
+        out.push_back({at(a, -1.f), at(a, 1.f), at(b, 1.f), at(b, -1.f)});
+    }
+    return out;
 }
 
 void AppendSprite(std::vector<SpriteVertex>& out, const glm::vec3& c, const glm::vec3& u,

@@ -46,6 +46,11 @@ void AppendShape(std::vector<MeshVertex>& out, engine::MeshRenderer::Shape shape
 void AppendRibbon(std::vector<MeshVertex>& out, const std::vector<engine::RibbonPoint>& points,
                   const engine::MeshRenderer& ribbon, float coveredHalf = 0.f);
 
+// The ground that a ribbon `width` wide along `points` hides, as quads along it (not all convex
+// where it bends sharply): its width less `inset` each side, in stretches that keep within it.
+std::vector<std::vector<glm::vec2>> RibbonCover(const std::vector<engine::RibbonPoint>& points,
+                                                float width, float inset);
+
 // A quad centred at `center` spanned by the half-axes `axisU` and `axisV`.
 void AppendSprite(std::vector<SpriteVertex>& out, const glm::vec3& center, const glm::vec3& axisU,
                   const glm::vec3& axisV, const glm::vec4& color);

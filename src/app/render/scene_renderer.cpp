@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "app/render/ground_cut.h"
 #include "engine/effects/effects_system.h"
 #include "engine/effects/particle_effect.h"
 #include "engine/game_object.h"
@@ -142,6 +143,11 @@ constexpr float kCoverMargin = 0.3f;
 constexpr float kCasterMinHeight = 2.f;
 constexpr float kGroundShadowHeight = 0.09f;
 constexpr glm::vec4 kGroundShadowColor{0.05f, 0.07f, 0.15f, 0.32f};
+// A layer of ground hides the ground under it by no more than this, and lies at least this much
+// above it: what a step of ground seen past its edge from far off and low down shows beneath it
+// must be there.
+constexpr float kCoverDepth = 0.15f;
+constexpr float kCoverGap = 0.001f;
 
 struct LightSetup {
     glm::vec3 direction = glm::normalize(glm::vec3(0.3f, -1.f, 0.5f));
@@ -347,6 +353,36 @@ void SceneRenderer::CollectMeshes(engine::World& world, const glm::vec3& lightDi
     }
 }
 
+void SceneRenderer::AddGroundCover(GroundCuts& ground, const engine::MeshRenderer& mesh) {
+    // Opaque ground: a ribbon or an upright plane no higher than the ground's top hides the
+    // ground a little under it, up to its edges less the margin that lets its edge be seen
+    // past from any slant.
+    if (mesh.color.a < 1.f) return;
+    if (mesh.shape == engine::MeshRenderer::Shape::Ribbon) {
+        if (!mesh.BuildRibbon(ribbon_)) return;
+        float low = 1e30f, high = -1e30f;
+        for (const engine::RibbonPoint& p : ribbon_) {
+            low = std::min(low, p.position.y);
+            high = std::max(high, p.position.y);
+        }
+        if (high > GroundCuts::kGroundTop) return;
+        for (const GroundOutline& quad :
+             mesh_builder::RibbonCover(ribbon_, mesh.width, kCoverMargin))
+            ground.AddCover(quad, 0.f, low - kCoverDepth, low - kCoverGap);
+    } else if (mesh.shape == engine::MeshRenderer::Shape::Plane) {
+        const glm::mat4& m = mesh.transform().localToWorldMatrix();
+        const float y = m[3].y;
+        if (y > GroundCuts::kGroundTop || glm::normalize(glm::vec3(m[1])).y < 0.999f) return;
+        GroundOutline outline;
+        for (const glm::vec2 c : {glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f),
+                                  glm::vec2(0.5f, 0.5f), glm::vec2(-0.5f, 0.5f)}) {
+            const glm::vec3 p(m * glm::vec4(glm::vec3(c.x, 0.f, c.y) * mesh.size, 1.f));
+            outline.emplace_back(p.x, p.z);
+        }
+        ground.AddCover(outline, kCoverMargin, y - kCoverDepth, y - kCoverGap);
+    }
+}
+
 void SceneRenderer::BuildStill(const std::vector<engine::MeshRenderer*>& meshes,
                                const glm::vec3& lightDirection) {
     framesSinceStillBuild_ = 0;
@@ -357,11 +393,18 @@ void SceneRenderer::BuildStill(const std::vector<engine::MeshRenderer*>& meshes,
         if (t.inStill && mesh->shape == engine::MeshRenderer::Shape::Ribbon)
             ribbons.push_back(mesh);
     }
-    std::vector<MeshVertex> layers[kLayers];
+    GroundCuts ground;
+    for (const engine::MeshRenderer* mesh : meshes)
+        if (tracked_[mesh].inStill) AddGroundCover(ground, *mesh);
+    std::vector<MeshVertex> layers[kLayers], piece;
     std::vector<SpriteVertex> shadows;
     for (const engine::MeshRenderer* mesh : meshes) {
         if (!tracked_[mesh].inStill) continue;
-        AppendMesh(layers[Layer(*mesh)], *mesh, ribbons);
+        piece.clear();
+        AppendMesh(piece, *mesh, ribbons);
+        ground.Cut(piece);
+        std::vector<MeshVertex>& layer = layers[Layer(*mesh)];
+        layer.insert(layer.end(), piece.begin(), piece.end());
         const glm::mat4& m = mesh->transform().localToWorldMatrix();
         if (mesh->shape == engine::MeshRenderer::Shape::Box &&
             mesh->size.y * glm::length(glm::vec3(m[1])) >= kCasterMinHeight)

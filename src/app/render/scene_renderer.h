@@ -17,6 +17,8 @@ class World;
 
 namespace app {
 
+class GroundCuts;
+
 // Draws the world's 3D content from the engine's render-facing data: a sky that fades from the
 // fog colour at the horizon to a deeper blue overhead, the main camera's view of every enabled
 // mesh renderer, lit by the first light with distance fog, then blob shadows under the cars and
@@ -25,7 +27,8 @@ namespace app {
 // rides on a spline animator, is rebuilt on the CPU each frame into streamed buffers. A still
 // mesh that moves, changes or goes away has the still buffer built again. The still buffer is
 // laid out in squares of the ground: a frame draws only the squares in the camera's view, the
-// nearest first.
+// nearest first. Ground that a higher opaque layer of ground hides (the grass under a road, a
+// lane where a road crosses it) is left out of it.
 //
 // Shadows, in place of a shadow map (a second pass over the whole city that software GL cannot
 // afford at 60 frames a second): every tall still box casts its outline along the light onto
@@ -70,6 +73,8 @@ class SceneRenderer {
                        const Frustum& frustum);
     void BuildStill(const std::vector<engine::MeshRenderer*>& meshes,
                     const glm::vec3& lightDirection);
+    // What a still mesh hides of the ground under it.
+    void AddGroundCover(GroundCuts& ground, const engine::MeshRenderer& mesh);
     // `over` holds the still ribbons, which may hide part of a ribbon under them.
     void AppendMesh(std::vector<MeshVertex>& out, const engine::MeshRenderer& mesh,
                     const std::vector<const engine::MeshRenderer*>& over);
