@@ -39,12 +39,14 @@ APRON_LENGTH = 40.0  # road drawn behind the start, so the car does not start at
 # traffic, while a player who waits for a gap in both crosses them together. Where the traffic
 # stands when the player reaches each crossing depends on the layout, so the layout seeds are
 # chosen with the difficulty battery (scripts/difficulty.sh) for a share of first tries won that
-# falls level by level.
+# falls level by level. The factor moves the traffic as well: level 3's lanes are shorter than
+# level 4's, so that its first lane's first car reaches the crossing as the players who set off
+# last get there and a few of them crash (with longer lanes every player crosses ahead of it).
 LEVELS = [
     # target length, lanes, markers, lane half range, lane factor, layout, paired lanes
     (330, 1, 1, (45, 55), 3.0, 0, 0),
     (380, 2, 1, (42, 52), 2.4, 185, 0),
-    (430, 2, 2, (40, 50), 2.0, 111, 0),
+    (430, 2, 2, (40, 50), 1.35, 111, 0),
     (480, 3, 2, (38, 48), 1.7, 74, 0),
     (540, 3, 2, (36, 46), 1.5, 111, 0),
     (600, 4, 2, (35, 44), 1.3, 148, 0),
