@@ -24,6 +24,11 @@ class GameObject : public Object {
 
     // A new object at the root of the world's active scene, or under `parent`.
     static GameObject* Create(std::string name, Transform* parent = nullptr);
+
+    // Objects are made from slabs of their own (see SlabMemory), so the objects of one prefab
+    // instance, and of instances made one after another, lie together.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
     // Deferred to the end of the frame; takes the children along.
     static void Destroy(GameObject* object);
     static void Destroy(Component* component);
