@@ -47,6 +47,14 @@ class GameObject : public Object {
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
+    // Asks for the memory that a read of the transform's world pose starts with (its local pose,
+    // its change count and the parent link) without waiting for it: for a walk over many objects,
+    // a few objects ahead of the one it reads.
+    void PrefetchPose() const {
+        __builtin_prefetch(&transform_);
+        __builtin_prefetch(&transform_.changes_);
+        __builtin_prefetch(&parent_);
+    }
     GameObject* parent() const { return parent_; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
     Scene* scene() const;
