@@ -108,6 +108,14 @@ class CloneMap final : public RemapTable {
         return it != map_.end() && it->first == original ? it->second : original;
     }
 
+    // Room for `src` and everything under it, so the lists are not grown entry by entry.
+    void Reserve(const GameObject& src) {
+        size_t objects = 0, components = 0;
+        Count(src, objects, components);
+        map_.reserve(map_.size() + objects + components);
+        clones_.reserve(clones_.size() + components);
+    }
+
     std::unique_ptr<GameObject> CloneTree(const GameObject& src) {
         auto go = std::make_unique<GameObject>(src.name());
         go->setTag(src.tag());
@@ -141,6 +149,13 @@ class CloneMap final : public RemapTable {
     }
 
   private:
+    static void Count(const GameObject& o, size_t& objects, size_t& components) {
+        ++objects;
+        components += o.components().size();
+        for (const auto& child : o.children())
+            Count(*child, objects, components);
+    }
+
     std::vector<std::pair<Object*, Object*>> map_;  // original, clone
     std::vector<Component*> clones_;
 };
@@ -294,6 +309,7 @@ std::shared_ptr<Prefab> Prefab::Parse(std::string_view text, const std::string& 
 
 std::unique_ptr<GameObject> Prefab::CloneDetached(const GameObject& original) {
     CloneMap map;
+    map.Reserve(original);
     auto clone = map.CloneTree(original);
     map.Remap();
     return clone;

@@ -99,7 +99,17 @@ float AudioSource::gain() const {
 }
 
 AudioVoice AudioSource::voice() const {
-    return AudioVoice{voiceId_, clip.shared(), time(), gain(), loop};
+    AudioVoice v;
+    WriteVoice(v);
+    return v;
+}
+
+void AudioSource::WriteVoice(AudioVoice& v) const {
+    v.id = voiceId_;
+    v.clip = clip.shared();
+    v.position = time();
+    v.gain = gain();
+    v.loop = loop;
 }
 
 }  // namespace engine

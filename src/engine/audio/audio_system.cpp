@@ -32,10 +32,15 @@ const std::shared_ptr<AudioMixer>& AudioSystem::SharedMixer(std::string_view pat
 }
 
 void AudioSystem::SubmitVoices() {
-    voices_.clear();
+    // The list is rewritten in place: a voice that sounded last frame keeps its clip, with no
+    // change to the clip's share count.
+    size_t count = 0;
     for (AudioSource* source : sources_.items()) {
-        if (source->isPlaying()) voices_.push_back(source->voice());
+        if (!source->isPlaying()) continue;
+        if (count == voices_.size()) voices_.emplace_back();
+        source->WriteVoice(voices_[count++]);
     }
+    voices_.resize(count);
     backend_->Submit(voices_, World::Current().realTime());
 }
 

@@ -56,6 +56,7 @@ void ParticleEffect::Stop() {
 }
 
 void ParticleEffect::Simulate(float dt) {
+    if (!playing_ && particles_.empty()) return;  // stopped and cleared: nothing moves
     if (dt < 0.f) dt = 0.f;
     // The effect's settings in locals: stores into the particles could alias them otherwise, and
     // they would be read again for every particle.
