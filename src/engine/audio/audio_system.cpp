@@ -20,7 +20,7 @@ HeadlessAudioBackend* AudioSystem::headless() {
     return dynamic_cast<HeadlessAudioBackend*>(backend_.get());
 }
 
-AudioMixer* AudioSystem::Mixer(std::string_view path) {
+const std::shared_ptr<AudioMixer>& AudioSystem::SharedMixer(std::string_view path) {
     auto it = mixers_.find(path);
     if (it == mixers_.end()) {
         // A failed load is remembered too, so its error line appears once.
@@ -28,7 +28,7 @@ AudioMixer* AudioSystem::Mixer(std::string_view path) {
             mixers_.emplace(std::string(path), AudioMixer::LoadFromFile(Resources::AssetPath(path)))
                 .first;
     }
-    return it->second.get();
+    return it->second;
 }
 
 void AudioSystem::SubmitVoices() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <random>
 #include <span>
 #include <vector>
@@ -132,21 +133,24 @@ Pairs Sorted(const std::vector<engine::BroadPhase::Pair>& found) {
 }
 
 // The grid must find exactly the pairs that testing every pair finds, each once, whatever the
-// mix: crowds of small boxes, points, a few huge ones, and boxes far beyond the grid's range; with
-// roles, only pairs with a wanted box, and nothing of a box left out (its bounds are not finite).
+// mix: crowds of small boxes, points, a few huge ones, and boxes far beyond the grid's range, in a
+// crowded scene (a bucket per cell) and in a sparse one (hashed cells); with roles, only pairs
+// with a wanted box, and nothing of a box left out (its bounds are not finite). The order it gives
+// the boxes afterwards holds each of them once.
 TEST(BroadPhaseTest, FindsExactlyThePairsThatOverlap) {
     using engine::BroadPhase;
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> unit(0.f, 1.f);
     BroadPhase grid;
     std::vector<BroadPhase::Pair> found;
+    std::vector<uint32_t> order;
     for (const bool withRoles : {false, true}) {
-        for (int round = 0; round < 6; ++round) {
+        for (int round = 0; round < 7; ++round) {
             SCOPED_TRACE(testing::Message()
                          << "round " << round << (withRoles ? " with roles" : ""));
             std::vector<Bounds> boxes;
             std::vector<uint8_t> roles;
-            const float area = 10.f + 30.f * float(round);
+            const float area = round == 6 ? 2000.f : 10.f + 30.f * float(round);
             for (int i = 0; i < 400; ++i) {
                 const glm::vec3 c(unit(rng) * area, unit(rng) * 3.f, unit(rng) * area);
                 glm::vec3 s(0.2f + unit(rng) * 2.f);
@@ -183,6 +187,11 @@ TEST(BroadPhaseTest, FindsExactlyThePairsThatOverlap) {
             EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << "a pair came twice";
             EXPECT_EQ(got, expected);
             EXPECT_LT(grid.cellSize(), 5.f) << "the few huge boxes must not coarsen the grid";
+            grid.Order(order);
+            std::sort(order.begin(), order.end());
+            std::vector<uint32_t> each(boxes.size());
+            std::iota(each.begin(), each.end(), 0u);
+            EXPECT_EQ(order, each);
         }
     }
 }
