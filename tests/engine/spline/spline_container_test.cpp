@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "engine/bit_cast.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "spline_test_support.h"
@@ -177,8 +177,9 @@ TEST(SplineContainerTest, AnUntransformedContainerAnswersAsThroughItsMatrix) {
     const glm::mat4 m(1.f);
     const glm::mat3 l(m);
     auto bits = [](const glm::vec3& v) {
-        return std::array<uint32_t, 3>{std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y),
-                                       std::bit_cast<uint32_t>(v.z)};
+        return std::array<uint32_t, 3>{engine::BitCast<uint32_t>(v.x),
+                                       engine::BitCast<uint32_t>(v.y),
+                                       engine::BitCast<uint32_t>(v.z)};
     };
     auto unit = [](const glm::vec3& v) {
         const float l2 = glm::dot(v, v);
