@@ -23,6 +23,9 @@ constexpr int64_t kDenseCellsPerEntry = 4;
 // Cell coordinates are clamped to 21 bits each so that three pack into one key; far-away boxes
 // share the border cells, which costs tests but never a missed pair.
 constexpr float kCellLimit = float(1 << 20);
+// With this few wanted boxes, testing each against every other box costs less than building the
+// grid (a box test is a few compares; the grid touches every box several times).
+constexpr size_t kDirectWanted = 6;
 
 uint64_t PackCell(const glm::ivec3& c) {
     const auto bias = [](int v) { return uint64_t(uint32_t(v + (1 << 20))); };
@@ -68,6 +71,21 @@ void BroadPhase::FindPairs(std::span<const Bounds> boxes, std::vector<Pair>& pai
                            std::span<const uint8_t> roles) {
     const size_t n = boxes.size();
     const auto role = [&](size_t i) { return roles.empty() ? kWanted : Role(roles[i]); };
+
+    const size_t wanted =
+        roles.empty() ? n : size_t(std::count(roles.begin(), roles.end(), uint8_t(kWanted)));
+    if (wanted <= kDirectWanted) {
+        ranges_.clear();
+        for (size_t i = 0; i < n; ++i) {
+            if (role(i) != kWanted) continue;
+            for (size_t k = 0; k < n; ++k) {
+                const Role r = role(k);
+                if (k == i || r == kLeftOut || (r == kWanted && k < i)) continue;
+                if (boxes[i].Intersects(boxes[k])) pairs.push_back({uint32_t(i), uint32_t(k)});
+            }
+        }
+        return;
+    }
 
     // The cell size is twice the median of a spread sample of box sizes, so a few huge volumes
     // (a ground trigger) do not coarsen the grid for everything else.

@@ -16,7 +16,8 @@ namespace engine {
 // bucket, in order, so that neighbouring cells are neighbours in memory; a sparse scene's cells
 // are hashed instead. The cell size follows the typical box size; along an axis where the whole
 // scene is only a few cells deep, the grid keeps a single layer. A box that would span too many
-// cells is tested against all the others instead.
+// cells is tested against all the others instead. With only a few wanted boxes (a player's car
+// and its markers among the traffic) there is no grid: each is tested against every other box.
 class BroadPhase {
   public:
     struct Pair {
@@ -39,7 +40,7 @@ class BroadPhase {
     // The boxes of the last search, in the order of the buckets holding their low corners, those in
     // no cell (left out, or spanning too many) last: boxes kept in this order are read nearly in
     // sequence by the next searches, as long as they move little. Empty when the last search
-    // had fewer than two boxes to pair.
+    // had fewer than two boxes to pair, or so few wanted ones that it built no grid.
     void Order(std::vector<uint32_t>& order);
 
     float cellSize() const { return cellSize_; }
