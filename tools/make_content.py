@@ -33,24 +33,27 @@ APRON_LENGTH = 40.0  # road drawn behind the start, so the car does not start at
 # a factor on them, the first layout seed tried, and how many lanes follow another one closely.
 # Longer lanes bring their three cars past the crossing less often: the first levels have long,
 # quiet lanes, the last ones short, busy lanes and more of them. Lanes much shorter than about
-# 45 units leave even a careful player no gap to cross in, so the last level pairs lanes instead:
+# 45 units leave even a careful player no gap to cross in, so the last levels pair lanes instead
+# (level 9 one pair, on lanes about as long as level 8's; level 10 two, on shorter lanes):
 # the second lane of a pair lies closer behind the first than a car at full speed stops once its
 # driver sees the need, so a late brake for it leaves the car standing in the first lane's
 # traffic, while a player who waits for a gap in both crosses them together. Where the traffic
 # stands when the player reaches each crossing depends on the layout, so the layout seeds are
 # chosen with the difficulty battery (scripts/difficulty.sh) for a share of first tries won that
-# falls level by level.
+# falls level by level. The factor moves the traffic as well: level 3's lanes are shorter than
+# level 4's, so that its first lane's first car reaches the crossing as the players who set off
+# last get there and a few of them crash (with longer lanes every player crosses ahead of it).
 LEVELS = [
     # target length, lanes, markers, lane half range, lane factor, layout, paired lanes
     (330, 1, 1, (45, 55), 3.0, 0, 0),
     (380, 2, 1, (42, 52), 2.4, 185, 0),
-    (430, 2, 2, (40, 50), 2.0, 111, 0),
+    (430, 2, 2, (40, 50), 1.35, 111, 0),
     (480, 3, 2, (38, 48), 1.7, 74, 0),
     (540, 3, 2, (36, 46), 1.5, 111, 0),
     (600, 4, 2, (35, 44), 1.3, 148, 0),
     (660, 4, 3, (34, 42), 1.15, 148, 0),
     (720, 5, 3, (33, 40), 1.0, 0, 0),
-    (790, 6, 3, (32, 38), 0.9, 296, 0),
+    (790, 6, 3, (32, 38), 0.98, 296, 1),
     (850, 7, 3, (30, 36), 0.8, 74, 2),
 ]
 PAIR_GAP = (22, 27)  # along the road, from the first lane of a pair to the second

@@ -3,9 +3,27 @@
 #include "engine/hooks.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/slab_memory.h"
 #include "engine/world.h"
 
 namespace engine {
+
+namespace {
+
+SlabMemory& Slabs() {
+    static auto* slabs = new SlabMemory();  // outlives every static holding objects
+    return *slabs;
+}
+
+}  // namespace
+
+void* GameObject::operator new(std::size_t size) {
+    return Slabs().Allocate(0, size);
+}
+
+void GameObject::operator delete(void* p, std::size_t size) noexcept {
+    SlabMemory::Release(p, size);
+}
 
 GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(*this) {}
 

@@ -24,6 +24,11 @@ class GameObject : public Object {
 
     // A new object at the root of the world's active scene, or under `parent`.
     static GameObject* Create(std::string name, Transform* parent = nullptr);
+
+    // Objects are made from slabs of their own (see SlabMemory), so the objects of one prefab
+    // instance, and of instances made one after another, lie together.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
     // Deferred to the end of the frame; takes the children along.
     static void Destroy(GameObject* object);
     static void Destroy(Component* component);
@@ -42,6 +47,14 @@ class GameObject : public Object {
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
+    // Asks for the memory that a read of the transform's world pose starts with (its local pose,
+    // its change count and the parent link) without waiting for it: for a walk over many objects,
+    // a few objects ahead of the one it reads.
+    void PrefetchPose() const {
+        __builtin_prefetch(&transform_);
+        __builtin_prefetch(&transform_.changes_);
+        __builtin_prefetch(&parent_);
+    }
     GameObject* parent() const { return parent_; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
     Scene* scene() const;

@@ -1,10 +1,10 @@
 #include "engine/prefab.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "engine/game_object.h"
 #include "engine/json_text.h"
@@ -32,6 +32,10 @@ class PrefabBuilder {
         child->parent_ = &go;
         child->transform_.MarkDirty();
         go.children_.push_back(std::move(child));
+    }
+    static void Reserve(GameObject& go, size_t components, size_t children) {
+        go.components_.reserve(components);
+        go.children_.reserve(children);
     }
     static void SetActiveFlag(GameObject& go, bool active) { go.activeSelf_ = active; }
     static void Wake(GameObject& go) { go.RefreshActive(); }
@@ -92,12 +96,24 @@ class FileContext final : public LoadContext {
     std::vector<std::function<void()>> fixups_;
 };
 
-// Builds the tree of clones; collects (clone, type) pairs for the remap pass.
+// Builds the tree of clones; collects (clone, type) pairs for the remap pass. The originals are
+// kept in a flat list, sorted once the tree is built: a car template is a few dozen objects, and a
+// node per entry cost more than the lookups.
 class CloneMap final : public RemapTable {
   public:
     Object* Map(Object* original) const override {
-        auto it = map_.find(original);
-        return it == map_.end() ? original : it->second;
+        const auto it = std::lower_bound(
+            map_.begin(), map_.end(), original,
+            [](const auto& entry, Object* o) { return std::less<>()(entry.first, o); });
+        return it != map_.end() && it->first == original ? it->second : original;
+    }
+
+    // Room for `src` and everything under it, so the lists are not grown entry by entry.
+    void Reserve(const GameObject& src) {
+        size_t objects = 0, components = 0;
+        Count(src, objects, components);
+        map_.reserve(map_.size() + objects + components);
+        clones_.reserve(clones_.size() + components);
     }
 
     std::unique_ptr<GameObject> CloneTree(const GameObject& src) {
@@ -107,14 +123,15 @@ class CloneMap final : public RemapTable {
         t.setLocalPosition(src.transform().localPosition());
         t.setLocalRotation(src.transform().localRotation());
         t.setLocalScale(src.transform().localScale());
-        map_.emplace(const_cast<GameObject*>(&src), go.get());
+        PrefabBuilder::Reserve(*go, src.components().size(), src.children().size());
+        map_.emplace_back(const_cast<GameObject*>(&src), go.get());
         for (const auto& c : src.components()) {
             if (c->destroying()) continue;
             const TypeInfo& type = c->type();
             std::unique_ptr<Component> n = type.create();
             type.CopyFields(*c, *n);
             PrefabBuilder::InitComponent(*n, *go, type, c->enabled());
-            map_.emplace(c.get(), n.get());
+            map_.emplace_back(c.get(), n.get());
             clones_.push_back(n.get());
             PrefabBuilder::PushComponent(*go, std::move(n));
         }
@@ -125,16 +142,24 @@ class CloneMap final : public RemapTable {
     }
 
     void Remap() {
+        std::sort(map_.begin(), map_.end(),
+                  [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
         for (Component* c : clones_)
             c->type().RemapFields(*c, *this);
     }
 
   private:
-    std::unordered_map<Object*, Object*> map_;
+    static void Count(const GameObject& o, size_t& objects, size_t& components) {
+        ++objects;
+        components += o.components().size();
+        for (const auto& child : o.children())
+            Count(*child, objects, components);
+    }
+
+    std::vector<std::pair<Object*, Object*>> map_;  // original, clone
     std::vector<Component*> clones_;
 };
 
-// [x, y, z], or one number for all three.
 glm::vec3 ReadVec3(const Json& j, const char* what, const std::string& where, LoadContext& ctx) {
     glm::vec3 v;
     if (j.is_number()) {
@@ -284,6 +309,7 @@ std::shared_ptr<Prefab> Prefab::Parse(std::string_view text, const std::string& 
 
 std::unique_ptr<GameObject> Prefab::CloneDetached(const GameObject& original) {
     CloneMap map;
+    map.Reserve(original);
     auto clone = map.CloneTree(original);
     map.Remap();
     return clone;

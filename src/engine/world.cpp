@@ -108,17 +108,19 @@ void World::RunStarts() {
 }
 
 void World::RunUpdates(bool late) {
-    auto& lists = late ? lateUpdates_ : updates_;
+    HookLists& lists = late ? lateUpdates_ : updates_;
     const char* hook = late ? "LateUpdate" : "Update";
-    for (auto& list : lists) {
-        // Components added during the loop are appended and have not started yet. The exception
-        // boundary sits around the whole walk (cheaper than one per call); after a throw the walk
-        // resumes with the next component.
+    for (size_t k = 0; k < lists.types.size(); ++k) {
+        const uint32_t type = lists.types[k];
+        // Components added during the loop are appended and have not started yet; a hook may add
+        // a type, so the lists are indexed afresh after each call. The exception boundary sits
+        // around the whole walk (cheaper than one per call); after a throw the walk resumes with
+        // the next component.
         size_t i = 0;
-        while (i < list.size()) {
+        while (i < lists.byType[type].size()) {
             try {
-                for (; i < list.size(); ++i) {
-                    Component* c = list[i];
+                for (; i < lists.byType[type].size(); ++i) {
+                    Component* c = lists.byType[type][i];
                     if (!c->runnable_) continue;
                     if (late)
                         c->LateUpdate();
@@ -126,33 +128,41 @@ void World::RunUpdates(bool late) {
                         c->Update();
                 }
             } catch (const std::exception& e) {
-                Log::Error("Exception in " + HookLabel(*list[i], hook) + ": " + e.what());
+                Log::Error("Exception in " + HookLabel(*lists.byType[type][i], hook) + ": " +
+                           e.what());
                 ++i;
             } catch (...) {
-                Log::Error("Exception in " + HookLabel(*list[i], hook));
+                Log::Error("Exception in " + HookLabel(*lists.byType[type][i], hook));
                 ++i;
             }
         }
+        // A type that first woke during the walk may have been placed before this one.
+        while (lists.types[k] != type)
+            ++k;
     }
 }
 
 void World::OnComponentAwake(Component& c) {
     const TypeInfo& type = c.type();
     pendingStart_.push_back(&c);
-    auto add = [&](std::vector<std::vector<Component*>>& lists, uint32_t& slot) {
-        if (lists.size() <= type.index) lists.resize(type.index + 1);
-        slot = static_cast<uint32_t>(lists[type.index].size());
-        lists[type.index].push_back(&c);
+    auto add = [&](HookLists& lists, uint32_t& slot) {
+        if (lists.byType.size() <= type.index) lists.byType.resize(type.index + 1);
+        auto& list = lists.byType[type.index];
+        if (list.empty()) {
+            const auto at = std::lower_bound(lists.types.begin(), lists.types.end(), type.index);
+            if (at == lists.types.end() || *at != type.index) lists.types.insert(at, type.index);
+        }
+        slot = static_cast<uint32_t>(list.size());
+        list.push_back(&c);
     };
     if (type.hasUpdate) add(updates_, c.updateSlot_);
     if (type.hasLateUpdate) add(lateUpdates_, c.lateUpdateSlot_);
 }
 
 void World::OnComponentGone(Component& c) {
-    auto remove = [&](std::vector<std::vector<Component*>>& lists, uint32_t& slot,
-                      uint32_t Component::*slotMember) {
+    auto remove = [&](HookLists& lists, uint32_t& slot, uint32_t Component::*slotMember) {
         if (slot == UINT32_MAX) return;
-        auto& list = lists[c.type().index];
+        auto& list = lists.byType[c.type().index];
         Component* last = list.back();
         list[slot] = last;
         last->*slotMember = slot;

@@ -129,8 +129,14 @@ class World {
     double deltaTime_ = 0, unscaledDeltaTime_ = 0, time_ = 0, realTime_ = 0, timeScale_ = 1;
     uint64_t frame_ = 0;
 
-    std::vector<std::vector<Component*>> updates_;      // by type index
-    std::vector<std::vector<Component*>> lateUpdates_;  // by type index
+    // One hook's lists by type index, and the indices that have a list, ascending: the walk
+    // visits only those, not every registered type.
+    struct HookLists {
+        std::vector<std::vector<Component*>> byType;
+        std::vector<uint32_t> types;
+    };
+    HookLists updates_;
+    HookLists lateUpdates_;
     std::vector<Component*> pendingStart_;
     std::vector<Component*> starting_;
     std::vector<ObjectId> pendingDestroy_;

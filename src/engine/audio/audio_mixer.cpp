@@ -160,4 +160,13 @@ float AudioMixer::GroupDecibels(int group) const {
     return decibels;
 }
 
+float AudioMixer::GroupGain(int group) const {
+    const float decibels = GroupDecibels(group);
+    if (group < 0 || group >= static_cast<int>(groups_.size())) return DecibelsToGain(decibels);
+    gains_.resize(groups_.size());
+    GainMemo& memo = gains_[static_cast<size_t>(group)];
+    if (memo.decibels != decibels) memo = {decibels, DecibelsToGain(decibels)};
+    return memo.gain;
+}
+
 }  // namespace engine

@@ -55,7 +55,7 @@ class AudioMixer {
 
     // A group's attenuation in dB: its own volume and parameter plus those of its parents.
     float GroupDecibels(int group) const;
-    float GroupGain(int group) const { return DecibelsToGain(GroupDecibels(group)); }
+    float GroupGain(int group) const;
 
   private:
     int FindParameter(std::string_view name) const;
@@ -63,6 +63,13 @@ class AudioMixer {
     std::string name_;
     std::vector<Group> groups_;
     std::vector<Parameter> parameters_;
+    // Per group, the last level in dB and its gain: sources ask every frame, and the level
+    // rarely moves.
+    struct GainMemo {
+        float decibels = 0.f;
+        float gain = 1.f;  // DecibelsToGain(0), exactly
+    };
+    mutable std::vector<GainMemo> gains_;
 };
 
 }  // namespace engine

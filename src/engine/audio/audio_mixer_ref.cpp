@@ -13,9 +13,20 @@ AudioMixerRef::AudioMixerRef(std::string_view reference) {
 }
 
 AudioMixer* AudioMixerRef::get() const {
+    return target().mixer;
+}
+
+AudioMixerRef::Target AudioMixerRef::target() const {
     World* world = World::CurrentOrNull();
-    if (path_.empty() || !world) return nullptr;
-    return world->GetSystem<AudioSystem>().Mixer(path_);
+    if (path_.empty() || !world) return {};
+    AudioSystem& system = world->GetSystem<AudioSystem>();
+    if (system_ != &system || mixer_.expired()) {
+        const std::shared_ptr<AudioMixer>& mixer = system.SharedMixer(path_);
+        system_ = &system;
+        mixer_ = mixer;
+        target_ = {mixer.get(), mixer ? GroupIn(*mixer) : -1};
+    }
+    return target_;
 }
 
 int AudioMixerRef::GroupIn(const AudioMixer& mixer) const {

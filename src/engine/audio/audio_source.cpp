@@ -93,15 +93,23 @@ float AudioSource::gain() const {
     if (World* world = World::CurrentOrNull(); world && world->GetSystem<AudioSystem>().muted())
         return 0.f;
     float g = std::isnan(volume) ? 0.f : std::clamp(volume, 0.f, 1.f);
-    if (const AudioMixer* mixer = output.get()) {
-        const int group = output.GroupIn(*mixer);
-        if (group >= 0) g *= mixer->GroupGain(group);
-    }
+    if (const AudioMixerRef::Target out = output.target(); out.mixer && out.group >= 0)
+        g *= out.mixer->GroupGain(out.group);
     return g;
 }
 
 AudioVoice AudioSource::voice() const {
-    return AudioVoice{voiceId_, clip.shared(), time(), gain(), loop};
+    AudioVoice v;
+    WriteVoice(v);
+    return v;
+}
+
+void AudioSource::WriteVoice(AudioVoice& v) const {
+    v.id = voiceId_;
+    v.clip = clip.shared();
+    v.position = time();
+    v.gain = gain();
+    v.loop = loop;
 }
 
 }  // namespace engine

@@ -33,6 +33,8 @@ class AudioSource : public Component {
     // through its parents.
     float gain() const;
     AudioVoice voice() const;
+    // voice() into a voice kept from an earlier frame (its clip is then shared already).
+    void WriteVoice(AudioVoice& voice) const;
 
     void Awake() override;
     void OnEnable() override;

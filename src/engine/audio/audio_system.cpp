@@ -20,7 +20,7 @@ HeadlessAudioBackend* AudioSystem::headless() {
     return dynamic_cast<HeadlessAudioBackend*>(backend_.get());
 }
 
-AudioMixer* AudioSystem::Mixer(std::string_view path) {
+const std::shared_ptr<AudioMixer>& AudioSystem::SharedMixer(std::string_view path) {
     auto it = mixers_.find(path);
     if (it == mixers_.end()) {
         // A failed load is remembered too, so its error line appears once.
@@ -28,14 +28,19 @@ AudioMixer* AudioSystem::Mixer(std::string_view path) {
             mixers_.emplace(std::string(path), AudioMixer::LoadFromFile(Resources::AssetPath(path)))
                 .first;
     }
-    return it->second.get();
+    return it->second;
 }
 
 void AudioSystem::SubmitVoices() {
-    voices_.clear();
+    // The list is rewritten in place: a voice that sounded last frame keeps its clip, with no
+    // change to the clip's share count.
+    size_t count = 0;
     for (AudioSource* source : sources_.items()) {
-        if (source->isPlaying()) voices_.push_back(source->voice());
+        if (!source->isPlaying()) continue;
+        if (count == voices_.size()) voices_.emplace_back();
+        source->WriteVoice(voices_[count++]);
     }
+    voices_.resize(count);
     backend_->Submit(voices_, World::Current().realTime());
 }
 

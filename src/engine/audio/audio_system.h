@@ -30,7 +30,8 @@ class AudioSystem {
 
     // This world's instance of a mixer asset ("Audio/GameMixer.json"), loaded on first use; null
     // (after one error line) when it cannot be loaded.
-    AudioMixer* Mixer(std::string_view path);
+    AudioMixer* Mixer(std::string_view path) { return SharedMixer(path).get(); }
+    const std::shared_ptr<AudioMixer>& SharedMixer(std::string_view path);
 
     // Enabled sources on active objects, in the order they were enabled.
     const std::vector<AudioSource*>& sources() const { return sources_.items(); }

@@ -56,22 +56,29 @@ void ParticleEffect::Stop() {
 }
 
 void ParticleEffect::Simulate(float dt) {
+    if (!playing_ && particles_.empty()) return;  // stopped and cleared: nothing moves
     if (dt < 0.f) dt = 0.f;
-    for (size_t i = 0; i < particles_.size();) {
-        Particle& p = particles_[i];
-        p.age += dt;
-        if (p.age >= p.lifetime) {
-            p = particles_.back();  // order does not matter to billboards
-            particles_.pop_back();
+    // The effect's settings in locals: stores into the particles could alias them otherwise, and
+    // they would be read again for every particle.
+    const float fall = gravity * dt;
+    const float sizeFrom = startSize, sizeSpan = endSize - startSize;
+    const glm::vec4 colorFrom = startColor, colorSpan = endColor - startColor;
+    Particle* p = particles_.data();
+    Particle* end = p + particles_.size();
+    while (p != end) {
+        p->age += dt;
+        if (p->age >= p->lifetime) {
+            *p = *--end;  // order does not matter to billboards
             continue;
         }
-        p.velocity.y -= gravity * dt;
-        p.position += p.velocity * dt;
-        const float u = p.age / p.lifetime;
-        p.size = startSize + (endSize - startSize) * u;
-        p.color = startColor + (endColor - startColor) * u;
-        ++i;
+        p->velocity.y -= fall;
+        p->position += p->velocity * dt;
+        const float u = p->age / p->lifetime;
+        p->size = sizeFrom + sizeSpan * u;
+        p->color = colorFrom + colorSpan * u;
+        ++p;
     }
+    particles_.resize(static_cast<size_t>(end - particles_.data()));
 
     if (emitting_) {
         const float cycle = std::max(duration, 1e-3f);

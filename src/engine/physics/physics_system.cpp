@@ -20,6 +20,8 @@ bool Finite(const Bounds& b) {
 
 // Volumes ahead of the one being read whose memory is fetched meanwhile.
 constexpr size_t kPrefetchAhead = 8;
+// Volumes move little in this many steps, so the slots stay nearly in the grid's order.
+constexpr uint32_t kStepsPerReorder = 64;
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
     return a < b ? uint64_t(a) << 32 | b : uint64_t(b) << 32 | a;
@@ -42,28 +44,47 @@ void PhysicsSystem::Add(Collider& c) {
     sources_.emplace_back();
     bounds_.emplace_back();
     roles_.push_back(BroadPhase::kLeftOut);
-    shapes_.push_back({{}, &c.gameObject(), c.proxyId_});
+    shapes_.push_back({{}, c.gameObject().id().index});
+    ids_.push_back(c.proxyId_);
 }
 
 void PhysicsSystem::Remove(Collider& c) {
     if (c.system_ != this) return;
     // The last volume takes the slot.
-    const auto fill = [slot = c.slot_](auto& v) {
+    colliders_.back()->slot_ = c.slot_;
+    ForEachSlotArray([slot = c.slot_](auto& v) {
         v[slot] = v.back();
         v.pop_back();
-    };
-    colliders_.back()->slot_ = c.slot_;
-    fill(colliders_);
-    fill(sources_);
-    fill(bounds_);
-    fill(roles_);
-    fill(shapes_);
+    });
     c.system_ = nullptr;
+}
+
+void PhysicsSystem::Reorder() {
+    broadPhase_.Order(order_);
+    if (order_.size() != colliders_.size()) return;
+    // Slot k takes the volume at slot order_[k]: each cycle of the permutation is followed with
+    // swaps, and a slot whose volume has arrived points at itself.
+    for (uint32_t start = 0; start < order_.size(); ++start) {
+        uint32_t at = start;
+        while (order_[at] != start) {
+            const uint32_t from = order_[at];
+            ForEachSlotArray([at, from](auto& v) { std::swap(v[at], v[from]); });
+            order_[at] = at;
+            at = from;
+        }
+        order_[at] = at;
+    }
+    for (uint32_t k = 0; k < colliders_.size(); ++k)
+        colliders_[k]->slot_ = k;
 }
 
 void PhysicsSystem::Physics() {
     Refresh();
     FindContacts();
+    if (++stepsSinceReorder_ == kStepsPerReorder) {
+        stepsSinceReorder_ = 0;
+        Reorder();
+    }
     for (const Contact& c : contacts_) {
         Notify(c.a, c.idA, c.b, c.idB);
         Notify(c.b, c.idB, c.a, c.idA);
@@ -76,9 +97,12 @@ void PhysicsSystem::Refresh() {
     for (size_t k = 0; k < count; ++k) {
         // The volumes and their objects lie all over the heap: their memory is asked for a few
         // volumes ahead, each collider first, then its transform once the collider has arrived.
-        if (k + 2 * kPrefetchAhead < count) __builtin_prefetch(colliders_[k + 2 * kPrefetchAhead]);
-        if (k + kPrefetchAhead < count)
-            __builtin_prefetch(&colliders_[k + kPrefetchAhead]->transform());
+        if (k + 2 * kPrefetchAhead < count) {
+            const Collider* ahead = colliders_[k + 2 * kPrefetchAhead];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->isTrigger);  // the line of the centre and size
+        }
+        if (k + kPrefetchAhead < count) colliders_[k + kPrefetchAhead]->gameObject().PrefetchPose();
         Collider& c = *colliders_[k];
         Source& source = sources_[k];
         const uint32_t changes = c.transform().changeCount();
@@ -107,11 +131,17 @@ void PhysicsSystem::FindContacts() {
 
     found_.clear();
     uint64_t highestId = 0;  // the second id of a key is the higher one
-    for (const BroadPhase::Pair& p : candidates_) {
+    for (size_t i = 0; i < candidates_.size(); ++i) {
+        // The pairs come in the grid's order, which is about the order of the slots, with jumps.
+        if (i + kPrefetchAhead < candidates_.size()) {
+            __builtin_prefetch(&shapes_[candidates_[i + kPrefetchAhead].a]);
+            __builtin_prefetch(&shapes_[candidates_[i + kPrefetchAhead].b]);
+        }
+        const BroadPhase::Pair& p = candidates_[i];
         const Shape& a = shapes_[p.a];
         const Shape& b = shapes_[p.b];
         if (a.owner == b.owner || !a.box.Overlaps(b.box)) continue;
-        found_.push_back({PairKey(a.id, b.id), p.a, p.b});
+        found_.push_back({PairKey(ids_[p.a], ids_[p.b]), p.a, p.b});
         highestId = std::max(highestId, found_.back().key & 0xffffffffu);
     }
     // Sorted by the two ids with the bits above the highest id left out.
@@ -131,10 +161,9 @@ void PhysicsSystem::FindContacts() {
             ++before;
         if (before != overlaps_.cend() && *before == o.key) continue;
         // The earlier-enabled volume goes first.
-        const uint32_t first = shapes_[o.a].id < shapes_[o.b].id ? o.a : o.b;
+        const uint32_t first = ids_[o.a] < ids_[o.b] ? o.a : o.b;
         const uint32_t second = first == o.a ? o.b : o.a;
-        contacts_.push_back(
-            {colliders_[first], colliders_[second], shapes_[first].id, shapes_[second].id});
+        contacts_.push_back({colliders_[first], colliders_[second], ids_[first], ids_[second]});
     }
     overlaps_.swap(nextOverlaps_);
 }

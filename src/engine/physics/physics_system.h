@@ -39,12 +39,13 @@ class PhysicsSystem {
         bool fresh = true;     // not computed since the volume was enabled
         bool finite = false;
     };
-    // What the pair test reads of a volume, in one place: the pairs come in no useful order.
-    struct Shape {
+    // What the pair test reads of a volume, in one cache line. Volumes of one object never touch;
+    // the object is told by its place in the object table.
+    struct alignas(64) Shape {
         OrientedBox box;
-        const GameObject* owner;
-        uint32_t id;  // new for every enabling, so a re-enabled volume starts afresh
+        uint32_t owner;
     };
+    static_assert(sizeof(Shape) == 64);
     struct Overlap {
         uint64_t key;
         uint32_t a, b;  // slots
@@ -54,8 +55,21 @@ class PhysicsSystem {
         uint32_t idA, idB;
     };
 
+    // Calls `fn` with each of the per-slot arrays.
+    template <class F>
+    void ForEachSlotArray(F&& fn) {
+        fn(colliders_);
+        fn(sources_);
+        fn(bounds_);
+        fn(roles_);
+        fn(shapes_);
+        fn(ids_);
+    }
     void Add(Collider& c);
     void Remove(Collider& c);
+    // Gives the slots the grid's order of the last search, so that the next steps read the
+    // volumes' arrays nearly in sequence.
+    void Reorder();
     // Brings every volume's box and role up to date.
     void Refresh();
     void FindContacts();
@@ -65,15 +79,19 @@ class PhysicsSystem {
                 uint32_t otherId);
 
     // The enabled volumes, by slot (a collider's place while it is enabled), in parallel arrays:
-    // the broad phase reads only the bounds and roles, the pair test only the shapes.
-    // Slots are in the order the volumes were enabled, which is about the order of their memory.
+    // the broad phase reads only the bounds and roles, the pair test the shapes, and the ids of
+    // the pairs that overlap. Every few steps the slots take the grid's order, so that nearby
+    // volumes have nearby slots; the contacts do not depend on it (they go by the volumes' ids).
     std::vector<Collider*> colliders_;
     std::vector<Source> sources_;
     std::vector<Bounds> bounds_;
     std::vector<uint8_t>
         roles_;  // BroadPhase::Role: triggers are wanted, non-finite boxes left out
     std::vector<Shape> shapes_;
+    std::vector<uint32_t> ids_;  // new for every enabling, so a re-enabled volume starts afresh
     uint32_t nextProxyId_ = 1;
+    uint32_t stepsSinceReorder_ = 0;
+    std::vector<uint32_t> order_;
 
     // Step buffers, kept between steps so a steady scene allocates nothing.
     std::vector<BroadPhase::Pair> candidates_;

@@ -121,6 +121,7 @@ void Spline::Rebuild() const {
     Cache& c = cache_;
     c = Cache{};
     const size_t n = knots_.size();
+    ready_ = n > 0;
     if (n == 0) return;
 
     std::vector<glm::vec3> in(n), out(n), up(n);
@@ -288,7 +289,7 @@ float Spline::Length(const glm::mat3& linear) const {
     return total;
 }
 
-float Spline::ToT(const Cache& c, int segment, float u) const {
+inline float Spline::ToT(const Cache& c, int segment, float u) const {
     if (c.length <= 0.f) return 0.f;
     const float x = u * kSamples;
     const int k = std::min(static_cast<int>(x), kSamples - 1);
@@ -304,6 +305,16 @@ glm::vec3 Spline::StoppedDirection(const Segment& s, int segment, float u) const
     const glm::vec3 chord = ToVec3(s.b + s.c + s.d);
     if (glm::dot(chord, chord) > 1e-12f) return glm::normalize(chord);
     return glm::normalize(knots_[static_cast<size_t>(segment)].rotation * glm::vec3(0.f, 0.f, 1.f));
+}
+
+bool Spline::EvaluateUnready(float t, glm::vec3& position, glm::vec3& tangent,
+                             glm::vec3& up) const {
+    if (empty()) {
+        position = tangent = up = glm::vec3(0.f);
+        return false;
+    }
+    Rebuild();
+    return Evaluate(t, position, tangent, up);
 }
 
 glm::vec3 Spline::EvaluatePosition(float t) const {
@@ -348,17 +359,18 @@ bool Spline::FindNearest(const glm::vec3& point, float hintT, Nearest& out) cons
 // stops there and takes the point from the Taylor expansion it already has.
 bool Spline::Refine(const Cache& c, const glm::vec3& point, int segment, float u,
                     Nearest& out) const {
-    const int segments = static_cast<int>(c.segments.size());
-    glm::vec3 position;
+    const int segments = c.segmentCount;
+    const Lanes target = ToLanes(point);
+    Lanes position{};
     bool settled = false;
     int crossed = 0;  // the way the search last crossed a knot
     for (int iteration = 0; iteration < 16 && !settled; ++iteration) {
         const Segment& s = c.segments[static_cast<size_t>(segment)];
-        const glm::vec3 b = s.Position(u), b1 = s.Velocity(u), b2 = s.Acceleration(u);
-        const glm::vec3 r = b - point;
-        const float slope = glm::dot(r, b1);
-        const float speed2 = glm::dot(b1, b1);
-        float curvature = speed2 + glm::dot(r, b2);
+        const Lanes b = s.PositionLanes(u), b1 = s.VelocityLanes(u), b2 = s.AccelerationLanes(u);
+        const Lanes r = b - target;
+        const float slope = Dot(r, b1);
+        const float speed2 = Dot(b1, b1);
+        float curvature = speed2 + Dot(r, b2);
         // Where the point lies beyond the bend's centre of curvature the Newton denominator turns
         // small or negative: take the Gauss-Newton step there, which always goes downhill.
         if (curvature < 0.1f * speed2) curvature = speed2;
@@ -388,10 +400,10 @@ bool Spline::Refine(const Cache& c, const glm::vec3& point, int segment, float u
         segment = nextSegment;
         u = next;
     }
-    if (!settled) position = c.segments[static_cast<size_t>(segment)].Position(u);
+    if (!settled) position = c.segments[static_cast<size_t>(segment)].PositionLanes(u);
     out.t = ToT(c, segment, u);
-    out.position = position;
-    out.distance = glm::length(position - point);
+    out.position = ToVec3(position);
+    out.distance = glm::length(out.position - point);
     return true;
 }
 

@@ -81,7 +81,8 @@ class Spline {
         Lanes VelocityLanes(float u) const { return b + u * (2.f * c + u * 3.f * d); }
         glm::vec3 Position(float u) const { return ToVec3(PositionLanes(u)); }
         glm::vec3 Velocity(float u) const { return ToVec3(VelocityLanes(u)); }
-        glm::vec3 Acceleration(float u) const { return ToVec3(2.f * c + u * 6.f * d); }
+        Lanes AccelerationLanes(float u) const { return 2.f * c + u * 6.f * d; }
+        glm::vec3 Acceleration(float u) const { return ToVec3(AccelerationLanes(u)); }
     };
     struct Cubic {
         float a, b, c, d;
@@ -130,7 +131,10 @@ class Spline {
         return cache_;
     }
     void Rebuild() const;
-    void MarkDirty() { dirty_ = true; }
+    void MarkDirty() { dirty_ = true, ready_ = false; }
+    // Evaluate before the first build and for an empty spline.
+    [[gnu::noinline]] bool EvaluateUnready(float t, glm::vec3& position, glm::vec3& tangent,
+                                           glm::vec3& up) const;
     float Normalise(float t) const {
         if (!std::isfinite(t)) return 0.f;
         if (closed_) return t - std::floor(t);
@@ -144,7 +148,9 @@ class Spline {
     // The place at normalised position t.
     [[gnu::always_inline]] inline Place Locate(const Cache& c, float t) const;
     // Normalised position of (segment, u).
-    float ToT(const Cache& c, int segment, float u) const;
+    // (Inline in the nearest-point search, whose answer is often the next search's hint: the
+    // call would sit on that chain.)
+    [[gnu::always_inline]] inline float ToT(const Cache& c, int segment, float u) const;
     bool Refine(const Cache& c, const glm::vec3& point, int segment, float u, Nearest& out) const;
     [[gnu::always_inline]] inline Lanes Direction(const Segment& s, int segment, float u) const;
     // The rare tangent where the curve's speed is zero.
@@ -156,6 +162,9 @@ class Spline {
     bool closed_ = false;
     mutable Cache cache_;
     mutable bool dirty_ = true;
+    // Built and not empty: the one test in front of the inline evaluation, which then calls
+    // nothing on its way (no value is kept across a call).
+    mutable bool ready_ = false;
 };
 
 // The lookup and the evaluation are inline: they run for every car on every frame, and most of
@@ -186,9 +195,10 @@ inline Spline::Place Spline::Locate(const Cache& c, float t) const {
     const Segment& seg = c.segments[segment];
     const Cubic& q = c.inverse[segment * kInverse + static_cast<size_t>(e)];
     float f = x - static_cast<float>(e);
-    if (e == 0 && seg.stopsAtStart)
+    // The flags first: they are the same for every query on the segment, so the tests go one way.
+    if (seg.stopsAtStart && e == 0)
         f = std::sqrt(f);
-    else if (e == kInverse - 1 && seg.stopsAtEnd)
+    else if (seg.stopsAtEnd && e == kInverse - 1)
         f = 1.f - std::sqrt(1.f - f);
     return {i, std::clamp(q.a + f * (q.b + f * (q.c + f * q.d)), 0.f, 1.f)};
 }
@@ -203,11 +213,9 @@ inline Spline::Lanes Spline::Direction(const Segment& s, int segment, float u) c
 
 inline bool Spline::Evaluate(float t, glm::vec3& position, glm::vec3& tangent,
                              glm::vec3& up) const {
-    if (empty()) {
-        position = tangent = up = glm::vec3(0.f);
-        return false;
-    }
-    const Cache& c = cache();
+    if (!ready_) [[unlikely]]
+        return EvaluateUnready(t, position, tangent, up);
+    const Cache& c = cache_;
     const auto [segment, u] = Locate(c, t);
     const Segment& s = c.segments[static_cast<size_t>(segment)];
     position = s.Position(u);

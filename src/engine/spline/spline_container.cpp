@@ -17,6 +17,13 @@ glm::vec3 Apply(const glm::mat4& m, const glm::vec3& p) {
     return glm::vec3(m * glm::vec4(p, 1.f));
 }
 
+// A direction through the identity, without the matrix: the product adds the other two figures
+// times zero to each, which changes nothing but makes a zero -0 only when all three are negative.
+glm::vec3 ThroughIdentity(const glm::vec3& v) {
+    const glm::vec3 zero = 0.f * v;
+    return v + glm::vec3(zero.y + zero.z, zero.z + zero.x, zero.x + zero.y);
+}
+
 // The nearest point found in local space, placed back in the world.
 bool ToWorld(const glm::mat4& m, const glm::vec3& worldPoint, Spline::Nearest& out) {
     out.position = Apply(m, out.position);
@@ -45,17 +52,26 @@ float SplineContainer::CalculateLength() const {
 bool SplineContainer::Evaluate(float t, glm::vec3& position, glm::vec3& tangent,
                                glm::vec3& up) const {
     if (!spline_.Evaluate(t, position, tangent, up)) return false;
-    const glm::mat4 m = transform().localToWorldMatrix();
-    const glm::mat3 l(m);
-    position = Apply(m, position);
-    tangent = UnitOrZero(l * tangent);
-    up = l * up;
+    // Most containers sit untransformed: the identity's figures without its matrix (the product
+    // with the identity turns a -0 of a point into +0 and adds 0 to each figure).
+    if (transform().isIdentity()) {
+        position += 0.f;
+        tangent = UnitOrZero(ThroughIdentity(tangent));
+        up = ThroughIdentity(up);
+    } else {
+        const glm::mat4 m = transform().localToWorldMatrix();
+        const glm::mat3 l(m);
+        position = Apply(m, position);
+        tangent = UnitOrZero(l * tangent);
+        up = l * up;
+    }
     up = UnitOrZero(up - glm::dot(up, tangent) * tangent);
     return true;
 }
 
 glm::vec3 SplineContainer::EvaluatePosition(float t) const {
-    return Apply(transform().localToWorldMatrix(), spline_.EvaluatePosition(t));
+    const glm::vec3 local = spline_.EvaluatePosition(t);
+    return transform().isIdentity() ? local + 0.f : Apply(transform().localToWorldMatrix(), local);
 }
 
 bool SplineContainer::FindNearest(const glm::vec3& worldPoint, Spline::Nearest& out) const {

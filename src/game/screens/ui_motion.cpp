@@ -86,7 +86,7 @@ void PressScale::Describe(engine::TypeBuilder<PressScale>& t) {
 
 void CountUpText::OnEnable() {
     firstFrame_ = true;
-    const engine::Text* label = gameObject().GetComponent<engine::Text>();
+    const engine::Text* label = Label();
     seen_ = label ? label->text() : std::string();
     if (fromZeroOnEnable && ReadNumber(seen_, target_)) {
         SetShownValue(0.f);
@@ -101,7 +101,7 @@ void CountUpText::OnDisable() {
 }
 
 void CountUpText::LateUpdate() {
-    const engine::Text* label = gameObject().GetComponent<engine::Text>();
+    const engine::Text* label = Label();
     if (!label) return;
     const bool first = std::exchange(firstFrame_, false);
     if (label->text() == seen_) return;
@@ -118,19 +118,27 @@ void CountUpText::LateUpdate() {
     }
 }
 
+engine::Text* CountUpText::Label() {
+    engine::Text* label = label_.get();
+    if (!label || label->destroying()) {
+        label = gameObject().GetComponent<engine::Text>();
+        label_ = label;
+    }
+    return label;
+}
+
 bool CountUpText::counting() const {
     return tween_.IsActive();
 }
 
 void CountUpText::SetShownValue(float value) {
     shown_ = value;
-    if (engine::Text* label = gameObject().GetComponent<engine::Text>())
-        label->setShownText(std::to_string(std::lround(value)));
+    if (engine::Text* label = Label()) label->setShownText(std::to_string(std::lround(value)));
 }
 
 void CountUpText::Settle() {
     tween_.Kill();
-    engine::Text* label = gameObject().GetComponent<engine::Text>();
+    engine::Text* label = Label();
     if (label) label->setShownText(std::nullopt);
     if (!label || !ReadNumber(label->text(), target_)) target_ = 0;
     shown_ = static_cast<float>(target_);

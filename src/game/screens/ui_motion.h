@@ -78,8 +78,11 @@ class CountUpText : public engine::Component {
     // Settles on the label's figure: nothing passing is drawn any more.
     void Settle();
     void CountTo(long target);
+    // The object's Text, kept from the last look while it lives: read every frame.
+    engine::Text* Label();
 
     engine::Tween tween_;
+    engine::Ref<engine::Text> label_;
     std::string seen_;  // the label's text as last looked at
     long target_ = 0;
     float shown_ = 0;

@@ -105,6 +105,35 @@ TEST_F(AudioSourceTest, PlayRestartsAPlayingClip) {
     EXPECT_EQ(PlayedClips(), (std::vector<std::string>{"TickClip", "TickClip"}));
 }
 
+// The voice list is kept from frame to frame: a voice that stops, or one that takes another's
+// place, must come out as the sources are now, never as a slot was last frame.
+TEST_F(AudioSourceTest, VoicesFollowTheSourcesFromFrameToFrame) {
+    AudioSource* engineLoop = Source("Engine", 0.5, true);
+    AudioSource* horn = Source("Horn", 0.25);
+    engineLoop->Play();
+    horn->Play();
+    Step(1);
+    const auto clips = [&] {
+        std::vector<std::string> names;
+        for (const auto& v : heard().voices())
+            names.push_back(v.clip->name() + (v.loop ? " loop" : ""));
+        return names;
+    };
+    EXPECT_EQ(clips(), (std::vector<std::string>{"EngineClip loop", "HornClip"}));
+
+    engineLoop->Stop();
+    Step(1);
+    ASSERT_EQ(clips(), std::vector<std::string>{"HornClip"}) << "the horn moves to the first slot";
+    EXPECT_NEAR(heard().voices()[0].position, 0.2, 1e-9);
+
+    Step(1);  // the horn's clip is over
+    EXPECT_TRUE(heard().voices().empty());
+    engineLoop->Play();
+    Step(1);
+    ASSERT_EQ(clips(), std::vector<std::string>{"EngineClip loop"});
+    EXPECT_NEAR(heard().voices()[0].position, 0.1, 1e-9);
+}
+
 TEST_F(AudioSourceTest, EnablingAndDisabling) {
     AudioSource* horn = Source("Horn", 1.0);
     horn->gameObject().SetActive(false);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/game_object.h"
@@ -288,6 +292,98 @@ TEST_F(ContactTest, VolumesThatStayKeepTheirContactsWhenOthersGo) {
     second->GetComponent<Collider>()->setEnabled(true);
     EXPECT_EQ(Step(),
               (Lines{"Car < Second", "Second < Car", "Marker < Second", "Second < Marker"}));
+}
+
+// The system keeps its volumes' data in places that it changes now and then (their order in the
+// grid). Whatever comes and goes between steps, before or after such a change, the contacts told
+// must be those of the volumes' own boxes, in their order: pairs by the enabling of their
+// earlier-enabled volume and then the other's, and within a pair the earlier-enabled side first.
+// The test keeps its own account from the world boxes, over a crowd moving for several seconds.
+TEST_F(ContactTest, ContactsFollowTheVolumesWhereverTheirDataIsKept) {
+    struct Volume {
+        GameObject* object;
+        int enabling;  // counted by the test, in the order the system sees the enablings
+    };
+    std::vector<Volume> in, off;
+    std::vector<std::string> names;  // by enabling
+    auto enable = [&](GameObject* o) {
+        in.push_back({o, int(names.size())});
+        names.push_back(o->name());
+    };
+    int made = 0;
+    auto add = [&] {
+        GameObject* o = Box("v" + std::to_string(made), {0, 0, 0});
+        o->GetComponent<Collider>()->size = {1.f + 0.5f * float(made % 3), 1, 1};
+        ++made;
+        enable(o);
+    };
+    for (int i = 0; i < 60; ++i)
+        add();
+
+    using Pair = std::pair<int, int>;  // enablings, the earlier first
+    std::set<Pair> before;
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        std::vector<GameObject*> leaving;  // still there for this step
+        if (step % 9 == 4) {
+            const size_t k = size_t(step * 7) % in.size();
+            GameObject::Destroy(in[k].object);
+            leaving.push_back(in[k].object);
+        }
+        if (step % 11 == 5) {
+            const size_t k = size_t(step * 5) % in.size();
+            if (std::find(leaving.begin(), leaving.end(), in[k].object) == leaving.end()) {
+                in[k].object->GetComponent<Collider>()->setEnabled(false);
+                off.push_back(in[k]);
+                in.erase(in.begin() + std::ptrdiff_t(k));
+            }
+        }
+        if (step % 13 == 6 && !off.empty()) {
+            off.front().object->GetComponent<Collider>()->setEnabled(true);
+            enable(off.front().object);
+            off.erase(off.begin());
+        }
+        if (step % 10 == 3) add();
+
+        // Each volume circles its own spot and turns; the crowd is dense enough for a few
+        // contacts in most steps.
+        const float t = float(step) / 60.f;
+        for (const auto* list : {&in, &off}) {
+            for (const Volume& v : *list) {
+                const int i = std::stoi(v.object->name().substr(1));
+                const glm::vec3 spot(std::fmod(3.7f * float(i), 14.f), 0,
+                                     std::fmod(5.3f * float(i), 14.f));
+                const float a = t * float(1 + i % 3) + float(i);
+                v.object->transform().setPosition(spot +
+                                                  1.5f * glm::vec3(std::cos(a), 0, std::sin(a)));
+                v.object->transform().setRotation(
+                    engine::Transform::Euler({0, 50.f * t * float(i % 5 - 2), 0}));
+            }
+        }
+
+        std::set<Pair> now;
+        for (size_t i = 0; i < in.size(); ++i) {
+            for (size_t j = i + 1; j < in.size(); ++j) {
+                const Collider& a = *in[i].object->GetComponent<Collider>();
+                const Collider& b = *in[j].object->GetComponent<Collider>();
+                if (a.bounds().Intersects(b.bounds()) && a.worldBox().Overlaps(b.worldBox()))
+                    now.emplace(std::minmax(in[i].enabling, in[j].enabling));
+            }
+        }
+        Lines expected;
+        for (const Pair& p : now) {
+            if (before.count(p)) continue;
+            expected.push_back(names[size_t(p.first)] + " < " + names[size_t(p.second)]);
+            expected.push_back(names[size_t(p.second)] + " < " + names[size_t(p.first)]);
+        }
+        EXPECT_EQ(Step(), expected);
+        EXPECT_EQ(world.GetSystem<engine::PhysicsSystem>().overlapCount(), now.size());
+        before = now;
+        for (GameObject* o : leaving) {
+            in.erase(
+                std::find_if(in.begin(), in.end(), [o](const Volume& v) { return v.object == o; }));
+        }
+    }
 }
 
 TEST_F(ContactTest, VolumesComeFromPrefabData) {

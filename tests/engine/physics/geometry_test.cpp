@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <random>
 #include <span>
 #include <vector>
@@ -132,21 +133,26 @@ Pairs Sorted(const std::vector<engine::BroadPhase::Pair>& found) {
 }
 
 // The grid must find exactly the pairs that testing every pair finds, each once, whatever the
-// mix: crowds of small boxes, points, a few huge ones, and boxes far beyond the grid's range; with
-// roles, only pairs with a wanted box, and nothing of a box left out (its bounds are not finite).
+// mix: crowds of small boxes, points, a few huge ones, and boxes far beyond the grid's range, in a
+// crowded scene (a bucket per cell) and in a sparse one (hashed cells); with roles, only pairs
+// with a wanted box, and nothing of a box left out (its bounds are not finite); with only a few
+// wanted boxes, which are tested directly, the same. The order it gives the boxes afterwards holds
+// each of them once (none when no grid was built).
 TEST(BroadPhaseTest, FindsExactlyThePairsThatOverlap) {
     using engine::BroadPhase;
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> unit(0.f, 1.f);
     BroadPhase grid;
     std::vector<BroadPhase::Pair> found;
-    for (const bool withRoles : {false, true}) {
-        for (int round = 0; round < 6; ++round) {
-            SCOPED_TRACE(testing::Message()
-                         << "round " << round << (withRoles ? " with roles" : ""));
+    std::vector<uint32_t> order;
+    enum Mix { kAllWanted, kRoles, kFewWanted };
+    for (const Mix mix : {kAllWanted, kRoles, kFewWanted}) {
+        const bool withRoles = mix != kAllWanted;
+        for (int round = 0; round < 7; ++round) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " mix " << int(mix));
             std::vector<Bounds> boxes;
             std::vector<uint8_t> roles;
-            const float area = 10.f + 30.f * float(round);
+            const float area = round == 6 ? 2000.f : 10.f + 30.f * float(round);
             for (int i = 0; i < 400; ++i) {
                 const glm::vec3 c(unit(rng) * area, unit(rng) * 3.f, unit(rng) * area);
                 glm::vec3 s(0.2f + unit(rng) * 2.f);
@@ -155,7 +161,8 @@ TEST(BroadPhaseTest, FindsExactlyThePairsThatOverlap) {
                 if (i % 61 == 0) s.x = 3e8f;                  // reaches past the clamped range
                 boxes.push_back(Bounds::FromCenterSize(c + glm::vec3(round == 5 ? 1e7f : 0.f), s));
                 const float r = unit(rng);
-                roles.push_back(uint8_t(r < 0.3f   ? BroadPhase::kWanted
+                const bool wanted = mix == kFewWanted ? i % 80 == 3 : r < 0.3f;
+                roles.push_back(uint8_t(wanted     ? BroadPhase::kWanted
                                         : r < 0.9f ? BroadPhase::kPassive
                                                    : BroadPhase::kLeftOut));
             }
@@ -182,7 +189,14 @@ TEST(BroadPhaseTest, FindsExactlyThePairsThatOverlap) {
             const Pairs got = Sorted(found);
             EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << "a pair came twice";
             EXPECT_EQ(got, expected);
-            EXPECT_LT(grid.cellSize(), 5.f) << "the few huge boxes must not coarsen the grid";
+            grid.Order(order);
+            std::sort(order.begin(), order.end());
+            std::vector<uint32_t> each(mix == kFewWanted ? 0 : boxes.size());
+            std::iota(each.begin(), each.end(), 0u);
+            EXPECT_EQ(order, each);
+            if (mix != kFewWanted) {
+                EXPECT_LT(grid.cellSize(), 5.f) << "the few huge boxes must not coarsen the grid";
+            }
         }
     }
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 
+#include "engine/bit_cast.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "spline_test_support.h"
@@ -160,6 +163,47 @@ TEST(SplineContainerTest, NearestPointInWorldSpace) {
     ASSERT_TRUE(container->FindNearest({3, 0, 12}, 0.7f, hinted));
     EXPECT_NEAR(hinted.t, 0.8f, 1e-3f);
     ExpectVec(hinted.position, {0, 0, 12});
+}
+
+// An untransformed container skips its matrix, yet answers with the figures of the product with
+// the identity to the bit, signs of zero included (a road that starts on x = -0 and heads for -x
+// starts on x = -0 in its own space, on +0 through the matrix).
+TEST(SplineContainerTest, AnUntransformedContainerAnswersAsThroughItsMatrix) {
+    engine::World world;
+    auto* container = GameObject::Create("Road")->AddComponent<SplineContainer>();
+    container->setSpline(Spline({Knot({-0.f, 0, -0.f}), Knot({-10, 2, -3}, {0, 0, 30}),
+                                 Knot({-20, -0.f, 5}), Knot({-25, 1, 15}, {10, 40, 0})}));
+    ASSERT_TRUE(container->transform().isIdentity());
+    const glm::mat4 m(1.f);
+    const glm::mat3 l(m);
+    auto bits = [](const glm::vec3& v) {
+        return std::array<uint32_t, 3>{engine::BitCast<uint32_t>(v.x),
+                                       engine::BitCast<uint32_t>(v.y),
+                                       engine::BitCast<uint32_t>(v.z)};
+    };
+    auto unit = [](const glm::vec3& v) {
+        const float l2 = glm::dot(v, v);
+        return l2 > 1e-20f ? v * (1.f / std::sqrt(l2)) : glm::vec3(0.f);
+    };
+    for (int i = 0; i <= 1000; ++i) {
+        const float t = static_cast<float>(i) / 1000.f;
+        glm::vec3 p, tangent, up;
+        ASSERT_TRUE(container->EvaluateLocal(t, p, tangent, up));
+        const glm::vec3 position = glm::vec3(m * glm::vec4(p, 1.f));
+        tangent = unit(l * tangent);
+        up = l * up;
+        up = unit(up - glm::dot(up, tangent) * tangent);
+        glm::vec3 worldPosition, worldTangent, worldUp;
+        ASSERT_TRUE(container->Evaluate(t, worldPosition, worldTangent, worldUp));
+        EXPECT_EQ(bits(worldPosition), bits(position)) << "t = " << t;
+        EXPECT_EQ(bits(worldTangent), bits(tangent)) << "t = " << t;
+        EXPECT_EQ(bits(worldUp), bits(up)) << "t = " << t;
+        EXPECT_EQ(bits(container->EvaluatePosition(t)), bits(position)) << "t = " << t;
+    }
+    glm::vec3 start, tangent, up;
+    container->EvaluateLocal(0.f, start, tangent, up);
+    EXPECT_TRUE(std::signbit(start.x));
+    EXPECT_FALSE(std::signbit(container->EvaluatePosition(0.f).x));
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+// Fixed-size blocks, one free list per kind, over 16 KiB chunks cut from 2 MiB regions that the
+// kernel may back with huge pages. What a frame walks for every car (its objects with their
+// transforms, its components) then sits in a few dozen TLB entries instead of thousands of 4 KiB
+// pages scattered through the heap, whose misses cost a different amount on every launch, as
+// wherever the pages happen to land. A chunk starts with the head of the free list it belongs
+// to, which lets a sized delete (that knows no kind) return a block. Chunks are never returned.
+// Used on the main thread only. Blocks larger than kMaxSize, and every block in a sanitizer
+// build (which should see each on its own), come from the global operator new.
+class SlabMemory {
+  public:
+    static constexpr std::size_t kChunkBytes = 16384;
+    static constexpr std::size_t kHeader = 64;
+    static constexpr std::size_t kMaxSize = 1024;
+
+    // A block of `size` bytes from the free list of `kind`.
+    void* Allocate(uint32_t kind, std::size_t size);
+    // A block of `size` bytes from any SlabMemory; null does nothing.
+    static void Release(void* p, std::size_t size) noexcept;
+
+  private:
+    struct Node {
+        Node* next;
+    };
+    struct Chunk {
+        Node** head;
+    };
+    static bool FromSlab(std::size_t size);
+    static void Push(void* p) noexcept;
+    static void Refill(Node** head, std::size_t size);
+    std::vector<std::unique_ptr<Node*>> heads_;  // stable addresses: chunks point at them
+};
+
+}  // namespace engine
