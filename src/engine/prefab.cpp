@@ -160,6 +160,7 @@ class CloneMap final : public RemapTable {
     std::vector<Component*> clones_;
 };
 
+// [x, y, z], or one number for all three.
 glm::vec3 ReadVec3(const Json& j, const char* what, const std::string& where, LoadContext& ctx) {
     glm::vec3 v;
     if (j.is_number()) {
