@@ -166,6 +166,7 @@ void Spline::Rebuild() const {
         }
     }
     c.segmentStart[segments] = c.length = s;
+    c.inverseLength = s > 0.f ? 1.f / s : 0.f;
     c.segmentCount = static_cast<int>(segments);
 
     // The inverse, per segment so that no interpolation runs across a knot, where the pace of u
@@ -290,11 +291,11 @@ float Spline::Length(const glm::mat3& linear) const {
 }
 
 inline float Spline::ToT(const Cache& c, int segment, float u) const {
-    if (c.length <= 0.f) return 0.f;
     const float x = u * kSamples;
     const int k = std::min(static_cast<int>(x), kSamples - 1);
     const float* d = &c.sampleDistance[static_cast<size_t>(segment * (kSamples + 1) + k)];
-    return std::clamp((d[0] + (d[1] - d[0]) * (x - static_cast<float>(k))) / c.length, 0.f, 1.f);
+    return std::clamp((d[0] + (d[1] - d[0]) * (x - static_cast<float>(k))) * c.inverseLength, 0.f,
+                      1.f);
 }
 
 glm::vec3 Spline::StoppedDirection(const Segment& s, int segment, float u) const {
@@ -350,7 +351,7 @@ bool Spline::FindNearest(const glm::vec3& point, Nearest& out) const {
 bool Spline::FindNearest(const glm::vec3& point, float hintT, Nearest& out) const {
     if (empty()) return false;
     const Cache& c = cache();
-    const Place at = Locate(c, hintT);
+    const Place at = Locate(c, hintT, /*searchStart=*/true);
     return Refine(c, point, at.segment, at.u, out);
 }
 
@@ -366,7 +367,8 @@ bool Spline::Refine(const Cache& c, const glm::vec3& point, int segment, float u
     int crossed = 0;  // the way the search last crossed a knot
     for (int iteration = 0; iteration < 16 && !settled; ++iteration) {
         const Segment& s = c.segments[static_cast<size_t>(segment)];
-        const Lanes b = s.PositionLanes(u), b1 = s.VelocityLanes(u), b2 = s.AccelerationLanes(u);
+        const Lanes b = s.PositionLanesShort(u), b1 = s.VelocityLanes(u),
+                    b2 = s.AccelerationLanes(u);
         const Lanes r = b - target;
         const float slope = Dot(r, b1);
         const float speed2 = Dot(b1, b1);

@@ -78,6 +78,9 @@ class Spline {
         // fitted in the square root of the distance, as u goes near a stop.
         bool stopsAtStart = false, stopsAtEnd = false;
         Lanes PositionLanes(float u) const { return a + u * (b + u * (c + u * d)); }
+        // The same cubic with a shorter chain of dependent steps (u squared beside c + u d), for
+        // the nearest-point search, whose every step waits on it; not the same bits.
+        Lanes PositionLanesShort(float u) const { return (a + u * b) + (u * u) * (c + u * d); }
         Lanes VelocityLanes(float u) const { return b + u * (2.f * c + u * 3.f * d); }
         glm::vec3 Position(float u) const { return ToVec3(PositionLanes(u)); }
         glm::vec3 Velocity(float u) const { return ToVec3(VelocityLanes(u)); }
@@ -115,6 +118,9 @@ class Spline {
         std::vector<Bucket> buckets;
         float bucketScale = 0.f;
         float length = 0.f;
+        // 1 / length (0 for a spline of no length): the nearest-point search's answer is often
+        // the next search's hint, and a multiply is shorter on that chain than a divide.
+        float inverseLength = 0.f;
         // The sizes of `segments` and `buckets`, kept beside them for the lookup.
         int segmentCount = 0;
         int bucketCount = 0;
@@ -145,8 +151,11 @@ class Spline {
         int segment;
         float u;
     };
-    // The place at normalised position t.
-    [[gnu::always_inline]] inline Place Locate(const Cache& c, float t) const;
+    // The place at normalised position t. With `searchStart`, u only to the first order of its
+    // table step: a start for Newton's method, which converges from there in as many steps, and
+    // sooner on the chain of a search that starts from its last answer.
+    [[gnu::always_inline]] inline Place Locate(const Cache& c, float t,
+                                               bool searchStart = false) const;
     // Normalised position of (segment, u).
     // (Inline in the nearest-point search, whose answer is often the next search's hint: the
     // call would sit on that chain.)
@@ -169,7 +178,7 @@ class Spline {
 
 // The lookup and the evaluation are inline: they run for every car on every frame, and most of
 // their cost around the cubic is the call.
-inline Spline::Place Spline::Locate(const Cache& c, float t) const {
+inline Spline::Place Spline::Locate(const Cache& c, float t, bool searchStart) const {
     const float s = Normalise(t) * c.length;
     const Cache::Bucket& b = c.buckets[static_cast<size_t>(
         std::min(static_cast<int>(s * c.bucketScale), c.bucketCount - 1))];
@@ -200,6 +209,7 @@ inline Spline::Place Spline::Locate(const Cache& c, float t) const {
         f = std::sqrt(f);
     else if (seg.stopsAtEnd && e == kInverse - 1)
         f = 1.f - std::sqrt(1.f - f);
+    if (searchStart) return {i, std::clamp(q.a + f * q.b, 0.f, 1.f)};
     return {i, std::clamp(q.a + f * (q.b + f * (q.c + f * q.d)), 0.f, 1.f)};
 }
 
