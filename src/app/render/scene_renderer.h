@@ -6,6 +6,7 @@
 
 #include "app/render/gl_program.h"
 #include "app/render/mesh_builder.h"
+#include "app/render/still_scene.h"
 #include "app/render/view_cells.h"
 #include "engine/object.h"
 
@@ -16,8 +17,6 @@ class World;
 }  // namespace engine
 
 namespace app {
-
-class GroundCuts;
 
 // Draws the world's 3D content from the engine's render-facing data: a sky that fades from the
 // fog colour at the horizon to a deeper blue overhead, the main camera's view of every enabled
@@ -73,13 +72,6 @@ class SceneRenderer {
                        const Frustum& frustum);
     void BuildStill(const std::vector<engine::MeshRenderer*>& meshes,
                     const glm::vec3& lightDirection);
-    // What a still mesh hides of the ground under it.
-    void AddGroundCover(GroundCuts& ground, const engine::MeshRenderer& mesh);
-    // `over` holds the still ribbons, which may hide part of a ribbon under them.
-    void AppendMesh(std::vector<MeshVertex>& out, const engine::MeshRenderer& mesh,
-                    const std::vector<const engine::MeshRenderer*>& over);
-    static float CoveredHalf(const engine::MeshRenderer& ribbon,
-                             const std::vector<const engine::MeshRenderer*>& over);
     // Draws the cells in [begin, end) that the camera sees, nearest first, from the bound array.
     void DrawCells(const std::vector<Cell>& cells, size_t begin, size_t end, const Frustum& frustum,
                    const glm::vec3& eye);
@@ -92,12 +84,9 @@ class SceneRenderer {
     GlProgram sky_;
     GlProgram flat_;
     StreamBuffer skyBuffer_;
+    StillScene still_;
     StreamBuffer stillBuffer_;
-    static constexpr int kLayers = 3;  // solids, then ribbons, then planes
-    std::vector<Cell> stillCells_;     // layer by layer
-    size_t stillLayerEnd_[kLayers] = {0, 0, 0};
     StreamBuffer stillShadowBuffer_;
-    std::vector<Cell> shadowCells_;
     std::vector<std::pair<float, size_t>> visible_;
     std::unordered_map<const engine::MeshRenderer*, Tracked> tracked_;
     uint64_t frame_ = 0;
