@@ -252,7 +252,7 @@ void SceneRenderer::CollectMeshes(engine::World& world, const glm::vec3& lightDi
     // as they are drawn.
     for (int pass = 0; pass < StillScene::kLayers; ++pass) {
         for (const Moving& m : moving_) {
-            if (StillScene::Layer(*m.mesh) != pass) continue;
+            if (StillScene::Layer(m.mesh->shape) != pass) continue;
             if (m.mesh->shape != engine::MeshRenderer::Shape::Ribbon) {
                 const glm::vec3 centre(m.tracked->matrix[3]);
                 const glm::vec3 reach = BoxReach(m.tracked->matrix, m.mesh->size);

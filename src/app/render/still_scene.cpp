@@ -7,6 +7,7 @@
 #include "engine/game_object.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/spline/spline_animator.h"
+#include "engine/spline/spline_container.h"
 #include "engine/transform.h"
 
 namespace app {
@@ -77,35 +78,12 @@ float CoveredHalf(const engine::MeshRenderer& ribbon,
     return covered;
 }
 
-// What a still mesh hides of the ground under it. Opaque ground: a ribbon or an upright plane
-// no higher than the ground's top hides the ground a little under it, up to its edges less the
-// margin that lets its edge be seen past from any slant.
-void AddGroundCover(GroundCuts& ground, const engine::MeshRenderer& mesh,
-                    std::vector<engine::RibbonPoint>& ribbon) {
-    if (mesh.color.a < 1.f) return;
-    if (mesh.shape == engine::MeshRenderer::Shape::Ribbon) {
-        if (!mesh.BuildRibbon(ribbon)) return;
-        float low = 1e30f, high = -1e30f;
-        for (const engine::RibbonPoint& p : ribbon) {
-            low = std::min(low, p.position.y);
-            high = std::max(high, p.position.y);
-        }
-        if (high > GroundCuts::kGroundTop) return;
-        for (const GroundOutline& quad :
-             mesh_builder::RibbonCover(ribbon, mesh.width, kCoverMargin))
-            ground.AddCover(quad, 0.f, low - kCoverDepth, low - kCoverGap);
-    } else if (mesh.shape == engine::MeshRenderer::Shape::Plane) {
-        const glm::mat4& m = mesh.transform().localToWorldMatrix();
-        const float y = m[3].y;
-        if (y > GroundCuts::kGroundTop || glm::normalize(glm::vec3(m[1])).y < 0.999f) return;
-        GroundOutline outline;
-        for (const glm::vec2 c : {glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f),
-                                  glm::vec2(0.5f, 0.5f), glm::vec2(-0.5f, 0.5f)}) {
-            const glm::vec3 p(m * glm::vec4(glm::vec3(c.x, 0.f, c.y) * mesh.size, 1.f));
-            outline.emplace_back(p.x, p.z);
-        }
-        ground.AddCover(outline, kCoverMargin, y - kCoverDepth, y - kCoverGap);
-    }
+bool SameKnots(const std::vector<engine::SplineKnot>& a, const std::vector<engine::SplineKnot>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const engine::SplineKnot& x, const engine::SplineKnot& y) {
+                          return x.position == y.position && x.tangentIn == y.tangentIn &&
+                                 x.tangentOut == y.tangentOut && x.rotation == y.rotation;
+                      });
 }
 
 }  // namespace
@@ -116,43 +94,209 @@ const engine::GameObject* SplineRider(const engine::GameObject& object) {
     return nullptr;
 }
 
-int StillScene::Layer(const engine::MeshRenderer& mesh) {
+int StillScene::Layer(engine::MeshRenderer::Shape shape) {
     using Shape = engine::MeshRenderer::Shape;
-    return mesh.shape == Shape::Plane ? 2 : mesh.shape == Shape::Ribbon ? 1 : 0;
+    return shape == Shape::Plane ? 2 : shape == Shape::Ribbon ? 1 : 0;
+}
+
+bool StillScene::Inputs::Matches(const engine::MeshRenderer& mesh, float covered) const {
+    if (id != mesh.id() || shape != mesh.shape || matrix != mesh.transform().localToWorldMatrix() ||
+        size != mesh.size || color != mesh.color || coveredHalf != covered)
+        return false;
+    if (shape != engine::MeshRenderer::Shape::Ribbon) return true;
+    const engine::SplineContainer* path = mesh.spline.get();
+    if (width != mesh.width || ribbonStep != mesh.ribbonStep || elevation != mesh.elevation ||
+        markingWidth != mesh.markingWidth || dash != mesh.centerDashLength ||
+        edgeColor != mesh.edgeMarkingColor || centerColor != mesh.centerMarkingColor ||
+        spline != path)
+        return false;
+    return !path || (splineMatrix == path->transform().localToWorldMatrix() &&
+                     closed == path->spline().closed() && SameKnots(knots, path->spline().knots()));
+}
+
+void StillScene::Inputs::Take(const engine::MeshRenderer& mesh, float covered) {
+    id = mesh.id();
+    shape = mesh.shape;
+    matrix = mesh.transform().localToWorldMatrix();
+    size = mesh.size;
+    color = mesh.color;
+    coveredHalf = covered;
+    width = mesh.width;
+    ribbonStep = mesh.ribbonStep;
+    elevation = mesh.elevation;
+    markingWidth = mesh.markingWidth;
+    dash = mesh.centerDashLength;
+    edgeColor = mesh.edgeMarkingColor;
+    centerColor = mesh.centerMarkingColor;
+    const engine::SplineContainer* path = mesh.spline.get();
+    spline = path;
+    knots.clear();
+    if (path && shape == engine::MeshRenderer::Shape::Ribbon) {
+        splineMatrix = path->transform().localToWorldMatrix();
+        knots = path->spline().knots();
+        closed = path->spline().closed();
+    }
+}
+
+void StillScene::Make(Made& made, const engine::MeshRenderer& mesh) {
+    // What it hides of the ground under it. Opaque ground: a ribbon or an upright plane no
+    // higher than the ground's top hides the ground a little under it, up to its edges less the
+    // margin that lets its edge be seen past from any slant.
+    made.covers.clear();
+    const bool isRibbon = mesh.shape == engine::MeshRenderer::Shape::Ribbon;
+    const bool hasRibbon = isRibbon && mesh.BuildRibbon(ribbon_);
+    if (mesh.color.a >= 1.f && hasRibbon) {
+        float low = 1e30f, high = -1e30f;
+        for (const engine::RibbonPoint& p : ribbon_) {
+            low = std::min(low, p.position.y);
+            high = std::max(high, p.position.y);
+        }
+        if (high <= GroundCuts::kGroundTop) {
+            for (GroundOutline& quad : mesh_builder::RibbonCover(ribbon_, mesh.width, kCoverMargin))
+                made.covers.push_back(
+                    {std::move(quad), 0.f, low - kCoverDepth, low - kCoverGap, ++tags_});
+        }
+    } else if (mesh.color.a >= 1.f && mesh.shape == engine::MeshRenderer::Shape::Plane) {
+        const glm::mat4& m = mesh.transform().localToWorldMatrix();
+        const float y = m[3].y;
+        if (y <= GroundCuts::kGroundTop && glm::normalize(glm::vec3(m[1])).y >= 0.999f) {
+            GroundOutline outline;
+            for (const glm::vec2 c : {glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f),
+                                      glm::vec2(0.5f, 0.5f), glm::vec2(-0.5f, 0.5f)}) {
+                const glm::vec3 p(m * glm::vec4(glm::vec3(c.x, 0.f, c.y) * mesh.size, 1.f));
+                outline.emplace_back(p.x, p.z);
+            }
+            made.covers.push_back(
+                {std::move(outline), kCoverMargin, y - kCoverDepth, y - kCoverGap, ++tags_});
+        }
+    }
+
+    made.uncut.clear();
+    if (hasRibbon)
+        mesh_builder::AppendRibbon(made.uncut, ribbon_, mesh, made.inputs.coveredHalf);
+    else if (!isRibbon)
+        mesh_builder::AppendShape(made.uncut, mesh.shape, made.inputs.matrix, mesh.size,
+                                  mesh.color);
+    made.groundLow = glm::vec2(1e30f);
+    made.groundHigh = glm::vec2(-1e30f);
+    for (const MeshVertex& v : made.uncut) {
+        made.groundLow = glm::min(made.groundLow, glm::vec2(v.position.x, v.position.z));
+        made.groundHigh = glm::max(made.groundHigh, glm::vec2(v.position.x, v.position.z));
+    }
+    made.cut = false;
+    const glm::mat4& m = made.inputs.matrix;
+    made.caster = mesh.shape == engine::MeshRenderer::Shape::Box &&
+                  mesh.size.y * glm::length(glm::vec3(m[1])) >= kCasterMinHeight;
+    if (made.shadowMade) shadows_.Mark(made.shadow);
+    made.shadowMade = false;
+    made.shadow = {};
+}
+
+void StillScene::Forget(const Made& made) {
+    layers_[made.layer].Mark(made.laid);
+    if (made.shadowMade) shadows_.Mark(made.shadow);
 }
 
 void StillScene::Build(const std::vector<const engine::MeshRenderer*>& meshes,
                        const glm::vec3& lightDirection) {
+    ++builds_;
     std::vector<const engine::MeshRenderer*> ribbons;
     for (const engine::MeshRenderer* mesh : meshes)
         if (mesh->shape == engine::MeshRenderer::Shape::Ribbon) ribbons.push_back(mesh);
-    GroundCuts ground;
-    for (const engine::MeshRenderer* mesh : meshes)
-        AddGroundCover(ground, *mesh, ribbon_);
-    std::vector<MeshVertex> layers[kLayers], piece;
-    std::vector<SpriteVertex> shadows;
+    // What changed is made again.
+    order_.clear();
+    bool reordered = false, kept = false;
+    size_t lastIndex = 0;
     for (const engine::MeshRenderer* mesh : meshes) {
-        piece.clear();
-        mesh_builder::AppendMesh(
-            piece, *mesh, ribbon_,
-            mesh->shape == engine::MeshRenderer::Shape::Ribbon ? CoveredHalf(*mesh, ribbons) : 0.f);
-        ground.Cut(piece);
-        std::vector<MeshVertex>& layer = layers[Layer(*mesh)];
-        layer.insert(layer.end(), piece.begin(), piece.end());
-        const glm::mat4& m = mesh->transform().localToWorldMatrix();
-        if (mesh->shape == engine::MeshRenderer::Shape::Box &&
-            mesh->size.y * glm::length(glm::vec3(m[1])) >= kCasterMinHeight)
-            AppendGroundShadow(shadows, m, mesh->size, lightDirection);
+        const float covered =
+            mesh->shape == engine::MeshRenderer::Shape::Ribbon ? CoveredHalf(*mesh, ribbons) : 0.f;
+        auto [at, fresh] = made_.try_emplace(mesh);
+        Made& made = at->second;
+        // The meshes of the last build keep their order among themselves, or every square is
+        // put together again.
+        if (!fresh) {
+            reordered = reordered || (kept && made.index <= lastIndex);
+            lastIndex = made.index;
+            kept = true;
+        }
+        if (fresh || !made.inputs.Matches(*mesh, covered)) {
+            made.inputs.Take(*mesh, covered);
+            Make(made, *mesh);
+        }
+        made.index = order_.size();
+        made.build = builds_;
+        order_.push_back(&made);
     }
+    if (made_.size() > meshes.size()) {
+        std::erase_if(made_, [&](const auto& entry) {
+            if (entry.second.build == builds_) return false;
+            Forget(entry.second);
+            return true;
+        });
+    }
+    if (reordered) {
+        for (CellMerge<MeshVertex>& layer : layers_)
+            layer.MarkAll();
+        shadows_.MarkAll();
+    }
+
+    // A mesh is cut again when it changed or the covers near it are no longer those that cut it.
+    coverTags_.clear();
+    for (const Made* made : order_)
+        for (const Cover& c : made->covers)
+            coverTags_.push_back(c.tag);
+    const bool groundChanged = coverTags_ != groundTags_;
+    if (groundChanged) {
+        ground_ = GroundCuts();
+        for (const Made* made : order_)
+            for (const Cover& c : made->covers)
+                ground_.AddCover(c.outline, c.margin, c.low, c.high, c.tag);
+        groundTags_.swap(coverTags_);
+    }
+    for (Made* made : order_) {
+        if (groundChanged || !made->cut) {
+            near_.clear();
+            if (!made->uncut.empty()) ground_.TagsNear(made->groundLow, made->groundHigh, near_);
+        }
+        if (!made->cut || (groundChanged && near_ != made->cutBy)) {
+            layers_[made->layer].Mark(made->laid);
+            piece_ = made->uncut;
+            ground_.Cut(piece_);
+            made->laid.Split(piece_, kCellSize);
+            made->layer = Layer(made->inputs.shape);
+            layers_[made->layer].Mark(made->laid);
+            made->cutBy.swap(near_);
+            made->cut = true;
+        }
+        if (made->caster && (!made->shadowMade || made->light != lightDirection)) {
+            if (made->shadowMade) shadows_.Mark(made->shadow);
+            shadowPiece_.clear();
+            AppendGroundShadow(shadowPiece_, made->inputs.matrix, made->inputs.size,
+                               lightDirection);
+            made->shadow.Split(shadowPiece_, kCellSize);
+            shadows_.Mark(made->shadow);
+            made->light = lightDirection;
+            made->shadowMade = true;
+        }
+    }
+
+    // Then the squares that changed are put together again, and all laid out.
     vertices_.clear();
     cells_.clear();
+    for (auto& layer : parts_)
+        layer.clear();
+    shadowParts_.clear();
+    for (const Made* made : order_) {
+        parts_[made->layer].push_back(&made->laid);
+        if (made->caster) shadowParts_.push_back(&made->shadow);
+    }
     for (int layer = 0; layer < kLayers; ++layer) {
-        SplitIntoCells(layers[layer], kCellSize, vertices_, cells_);
+        layers_[layer].Build(parts_[layer], vertices_, cells_);
         layerEnd_[layer] = cells_.size();
     }
     shadowVertices_.clear();
     shadowCells_.clear();
-    SplitIntoCells(shadows, kCellSize, shadowVertices_, shadowCells_);
+    shadows_.Build(shadowParts_, shadowVertices_, shadowCells_);
 }
 
 }  // namespace app

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace {
@@ -94,6 +96,68 @@ TEST(ViewCellsSplit, KeepsEveryTriangleWholeInOrderWithinItsSquaresBox) {
     EXPECT_EQ(next, out.size());
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<std::vector<int>>{{0, 2}, {1, 4}, {3}}));
+}
+
+// Parts laid out one by one and merged give what the split of all their triangles gives, and so
+// do the merges after some parts changed, went or came, with only their squares marked.
+TEST(ViewCellsMerge, PutsTogetherWhatTheSplitOfAllThePartsGives) {
+    auto part = [](int id, std::initializer_list<glm::vec2> centres) {
+        std::vector<Point> triangles;
+        for (const glm::vec2& c : centres)
+            for (const glm::vec3& d :
+                 {glm::vec3(-2.f, 0.f, 0.f), glm::vec3(1.f, 3.f, -1.f), glm::vec3(1.f, -3.f, 1.f)})
+                triangles.push_back({glm::vec3(c.x, 0.f, c.y) + d, id});
+        return triangles;
+    };
+    std::vector<std::vector<Point>> parts = {part(0, {{1.f, 1.f}, {15.f, 2.f}}),
+                                             part(1, {{3.f, 4.f}}),
+                                             part(2, {{-4.f, 25.f}, {12.f, 8.f}, {2.f, 2.f}})};
+    std::vector<app::CellLayout<Point>> laid(4);
+    app::CellMerge<Point> merge;
+    // Each step changes the parts and names those whose squares it reaches.
+    const std::vector<std::pair<std::function<void()>, std::vector<size_t>>> steps = {
+        {[] {}, {}},
+        {[&] {
+             parts[1] = part(1, {{14.f, 3.f}});
+         },
+         {1}},
+        {[&] {
+             parts.push_back(part(3, {{5.f, 5.f}, {-3.f, 22.f}}));
+         },
+         {3}},
+        {[&] { parts.erase(parts.begin()); }, {0}},
+    };
+    for (size_t s = 0; s < steps.size(); ++s) {
+        SCOPED_TRACE(s);
+        for (size_t p : steps[s].second)
+            if (p < laid.size()) merge.Mark(laid[p]);
+        steps[s].first();
+        if (s == 3) laid.erase(laid.begin());
+        std::vector<const app::CellLayout<Point>*> layouts;
+        std::vector<Point> all;
+        for (size_t p = 0; p < parts.size(); ++p) {
+            laid[p].Split(parts[p], 10.f);
+            if (s == 0 || std::ranges::count(steps[s].second, p)) merge.Mark(laid[p]);
+            layouts.push_back(&laid[p]);
+            all.insert(all.end(), parts[p].begin(), parts[p].end());
+        }
+        std::vector<Point> expected, merged;
+        std::vector<app::Cell> expectedCells, mergedCells;
+        app::SplitIntoCells(all, 10.f, expected, expectedCells);
+        merge.Build(layouts, merged, mergedCells);
+        ASSERT_EQ(merged.size(), expected.size());
+        for (size_t i = 0; i < merged.size(); ++i) {
+            EXPECT_EQ(merged[i].id, expected[i].id);
+            EXPECT_EQ(merged[i].position, expected[i].position);
+        }
+        ASSERT_EQ(mergedCells.size(), expectedCells.size());
+        for (size_t c = 0; c < mergedCells.size(); ++c) {
+            EXPECT_EQ(mergedCells[c].first, expectedCells[c].first);
+            EXPECT_EQ(mergedCells[c].count, expectedCells[c].count);
+            EXPECT_EQ(mergedCells[c].low, expectedCells[c].low);
+            EXPECT_EQ(mergedCells[c].high, expectedCells[c].high);
+        }
+    }
 }
 
 }  // namespace
