@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "app/render/ground_cut.h"
 #include "engine/game_object.h"
@@ -192,6 +193,21 @@ void StillScene::Make(Made& made, const engine::MeshRenderer& mesh) {
     made.shadow = {};
 }
 
+template <class Vertex>
+void StillScene::Compact(std::span<CellMerge<Vertex>> merges, std::vector<Vertex>& vertices) {
+    // Squares that grew leave the room they had unused: once it is a fifth of the array, the
+    // array is written again without it.
+    size_t live = 0;
+    for (const CellMerge<Vertex>& merge : merges)
+        live += merge.Live();
+    if (vertices.size() <= live + live / 4) return;
+    std::vector<Vertex> from;
+    from.swap(vertices);
+    vertices.reserve(live);
+    for (CellMerge<Vertex>& merge : merges)
+        merge.Compact(from, vertices);
+}
+
 void StillScene::Forget(const Made& made) {
     layers_[made.layer].Mark(made.laid);
     if (made.shadowMade) shadows_.Mark(made.shadow);
@@ -280,9 +296,7 @@ void StillScene::Build(const std::vector<const engine::MeshRenderer*>& meshes,
         }
     }
 
-    // Then the squares that changed are put together again, and all laid out.
-    vertices_.clear();
-    cells_.clear();
+    // Then the squares that changed are put together again.
     for (auto& layer : parts_)
         layer.clear();
     shadowParts_.clear();
@@ -290,13 +304,18 @@ void StillScene::Build(const std::vector<const engine::MeshRenderer*>& meshes,
         parts_[made->layer].push_back(&made->laid);
         if (made->caster) shadowParts_.push_back(&made->shadow);
     }
+    for (int layer = 0; layer < kLayers; ++layer)
+        layers_[layer].Build(parts_[layer], vertices_);
+    shadows_.Build(shadowParts_, shadowVertices_);
+    Compact<MeshVertex>(layers_, vertices_);
+    Compact<SpriteVertex>(std::span(&shadows_, 1), shadowVertices_);
+    cells_.clear();
     for (int layer = 0; layer < kLayers; ++layer) {
-        layers_[layer].Build(parts_[layer], vertices_, cells_);
+        layers_[layer].AppendCells(cells_);
         layerEnd_[layer] = cells_.size();
     }
-    shadowVertices_.clear();
     shadowCells_.clear();
-    shadows_.Build(shadowParts_, shadowVertices_, shadowCells_);
+    shadows_.AppendCells(shadowCells_);
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +42,7 @@ class StillScene {
     void Build(const std::vector<const engine::MeshRenderer*>& meshes,
                const glm::vec3& lightDirection);
 
+    // The cells' vertices (with unused stretches between some of them).
     const std::vector<MeshVertex>& vertices() const { return vertices_; }
     // Layer by layer: those of layer l end at layerEnd(l).
     const std::vector<Cell>& cells() const { return cells_; }
@@ -94,6 +96,8 @@ class StillScene {
     void Make(Made& made, const engine::MeshRenderer& mesh);
     // Its squares are put together again.
     void Forget(const Made& made);
+    template <class Vertex>
+    static void Compact(std::span<CellMerge<Vertex>> merges, std::vector<Vertex>& vertices);
 
     std::unordered_map<const engine::MeshRenderer*, Made> made_;
     std::vector<Made*> order_;  // the meshes of the last build, in their order

@@ -78,9 +78,11 @@ struct CellLayout {
 };
 
 // What SplitIntoCells makes of the triangles of many parts one after another, put together from
-// the parts' own layouts (square by square, the runs of the parts in their order) and kept square
-// by square: after a change of a few parts only the squares that they reach are put together
-// again, and the others are copied.
+// the parts' own layouts (square by square, the runs of the parts in their order), kept square by
+// square in a vertex array that several merges may share: after a change of a few parts only the
+// squares that they reach are put together again and written, in place when they fit there, else
+// at the end of the array. The cells are those of SplitIntoCells, each with the same triangles in
+// the same order; only where in the array a cell lies differs, and the array has unused stretches.
 template <class Vertex>
 class CellMerge {
   public:
@@ -92,10 +94,8 @@ class CellMerge {
     // Every square must (when the parts' order changed).
     void MarkAll() { all_ = true; }
 
-    // Puts the marked squares together again from `parts`, then lays out every square into
-    // `out` and `cells` (appended) as SplitIntoCells lays out the parts' triangles.
-    void Build(const std::vector<const CellLayout<Vertex>*>& parts, std::vector<Vertex>& out,
-               std::vector<Cell>& cells) {
+    // Puts the marked squares together again from `parts` and writes them into `out`.
+    void Build(const std::vector<const CellLayout<Vertex>*>& parts, std::vector<Vertex>& out) {
         if (all_) {
             squares_.clear();
             marked_.clear();
@@ -105,49 +105,87 @@ class CellMerge {
         std::sort(marked_.begin(), marked_.end());
         marked_.erase(std::unique(marked_.begin(), marked_.end()), marked_.end());
         if (!marked_.empty()) {
-            for (const CellKey& key : marked_)
-                squares_[key] = Square{};
+            gathered_.resize(std::max(gathered_.size(), marked_.size()));
+            for (size_t i = 0; i < marked_.size(); ++i)
+                gathered_[i] = Square{};
             for (const CellLayout<Vertex>* part : parts) {
                 for (size_t c = 0; c < part->cells.size(); ++c) {
-                    if (!all_ && !std::binary_search(marked_.begin(), marked_.end(), part->keys[c]))
-                        continue;
-                    Square& square = squares_[part->keys[c]];
+                    const auto at = std::lower_bound(marked_.begin(), marked_.end(), part->keys[c]);
+                    if (at == marked_.end() || *at != part->keys[c]) continue;
+                    Square& square = gathered_[static_cast<size_t>(at - marked_.begin())];
                     const Cell& from = part->cells[c];
                     const auto begin =
                         part->vertices.begin() + static_cast<std::ptrdiff_t>(from.first);
                     square.vertices.insert(square.vertices.end(), begin,
                                            begin + static_cast<std::ptrdiff_t>(from.count));
-                    square.low = glm::min(square.low, from.low);
-                    square.high = glm::max(square.high, from.high);
+                    square.cell.low = glm::min(square.cell.low, from.low);
+                    square.cell.high = glm::max(square.cell.high, from.high);
                 }
             }
-            for (const CellKey& key : marked_)
-                if (squares_[key].vertices.empty()) squares_.erase(key);
+            for (size_t i = 0; i < marked_.size(); ++i)
+                Write(marked_[i], gathered_[i], out);
         }
         marked_.clear();
         all_ = false;
-        size_t total = out.size();
-        for (const auto& [key, square] : squares_)
-            total += square.vertices.size();
-        out.reserve(total);
-        for (const auto& [key, square] : squares_) {
-            Cell cell;
-            cell.first = out.size();
-            cell.count = square.vertices.size();
-            cell.low = square.low;
-            cell.high = square.high;
-            out.insert(out.end(), square.vertices.begin(), square.vertices.end());
-            cells.push_back(cell);
+    }
+    // Appends a Cell per square to `cells`, in the order of SplitIntoCells.
+    void AppendCells(std::vector<Cell>& cells) const {
+        for (const auto& [key, slot] : squares_)
+            cells.push_back(slot.cell);
+    }
+
+    // The vertices that the cells hold.
+    size_t Live() const {
+        size_t live = 0;
+        for (const auto& [key, slot] : squares_)
+            live += slot.cell.count;
+        return live;
+    }
+    // Moves the squares from `from` (the array they were written to) to the end of `out`, with no
+    // unused stretches between them.
+    void Compact(const std::vector<Vertex>& from, std::vector<Vertex>& out) {
+        for (auto& [key, slot] : squares_) {
+            const auto begin = from.begin() + static_cast<std::ptrdiff_t>(slot.cell.first);
+            slot.cell.first = out.size();
+            slot.room = slot.cell.count;
+            out.insert(out.end(), begin, begin + static_cast<std::ptrdiff_t>(slot.cell.count));
         }
     }
 
   private:
     struct Square {
         std::vector<Vertex> vertices;
-        glm::vec3 low{1e30f}, high{-1e30f};
+        Cell cell;
     };
-    std::map<CellKey, Square> squares_;
+    // Where a square lies in the array: its cell, in `room` vertices of its own.
+    struct Slot {
+        Cell cell;
+        size_t room = 0;
+    };
+
+    void Write(const CellKey& key, Square& square, std::vector<Vertex>& out) {
+        if (square.vertices.empty()) {
+            squares_.erase(key);
+            return;
+        }
+        Slot& slot = squares_[key];
+        if (square.vertices.size() > slot.room) {
+            // Where it does not fit it goes to the end, with room to grow a little when it grew.
+            const size_t grown = slot.room ? square.vertices.size() / 8 : 0;
+            slot.cell.first = out.size();
+            slot.room = square.vertices.size() + grown;
+            out.resize(out.size() + slot.room);
+        }
+        std::copy(square.vertices.begin(), square.vertices.end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(slot.cell.first));
+        slot.cell.count = square.vertices.size();
+        slot.cell.low = square.cell.low;
+        slot.cell.high = square.cell.high;
+    }
+
+    std::map<CellKey, Slot> squares_;
     std::vector<CellKey> marked_;
+    std::vector<Square> gathered_;
     bool all_ = true;
 };
 

@@ -54,23 +54,21 @@ const char* kStreet = R"({"name": "Street", "children": [
   {"name": "Marker", "position": [6, 0.03, 12],
    "components": [{"type": "MeshRenderer", "shape": "Plane", "size": [3, 1, 3], "color": [1, 0.8, 0, 1]}]}]})";
 
-void ExpectSameCells(const std::vector<Cell>& kept, const std::vector<Cell>& fresh) {
+// The same cells in the same order, each with the same triangles in the same order (where in
+// the array a cell lies does not show).
+template <class Vertex>
+void ExpectSameCells(const std::vector<Cell>& kept, const std::vector<Vertex>& keptVertices,
+                     const std::vector<Cell>& fresh, const std::vector<Vertex>& freshVertices) {
     ASSERT_EQ(kept.size(), fresh.size());
     for (size_t i = 0; i < kept.size(); ++i) {
-        EXPECT_EQ(kept[i].first, fresh[i].first);
-        EXPECT_EQ(kept[i].count, fresh[i].count);
+        ASSERT_EQ(kept[i].count, fresh[i].count) << "cell " << i;
         EXPECT_EQ(kept[i].low, fresh[i].low);
         EXPECT_EQ(kept[i].high, fresh[i].high);
+        EXPECT_EQ(std::memcmp(&keptVertices[kept[i].first], &freshVertices[fresh[i].first],
+                              kept[i].count * sizeof(Vertex)),
+                  0)
+            << "cell " << i;
     }
-}
-
-template <class Vertex>
-void ExpectSameVertices(const std::vector<Vertex>& kept, const std::vector<Vertex>& fresh) {
-    ASSERT_EQ(kept.size(), fresh.size());
-    size_t differ = 0;
-    for (size_t i = 0; i < kept.size(); ++i)
-        differ += std::memcmp(&kept[i], &fresh[i], sizeof(Vertex)) != 0;
-    EXPECT_EQ(differ, 0u);
 }
 
 class StillSceneTest : public ::testing::Test {
@@ -145,12 +143,11 @@ TEST_F(StillSceneTest, ABuildAfterAChangeIsTheBuildFromNothing) {
         kept.Build(meshes_, light);
         StillScene fresh;
         fresh.Build(meshes_, light);
-        ExpectSameVertices(kept.vertices(), fresh.vertices());
-        ExpectSameCells(kept.cells(), fresh.cells());
+        ExpectSameCells(kept.cells(), kept.vertices(), fresh.cells(), fresh.vertices());
         for (int layer = 0; layer < StillScene::kLayers; ++layer)
             EXPECT_EQ(kept.layerEnd(layer), fresh.layerEnd(layer));
-        ExpectSameVertices(kept.shadowVertices(), fresh.shadowVertices());
-        ExpectSameCells(kept.shadowCells(), fresh.shadowCells());
+        ExpectSameCells(kept.shadowCells(), kept.shadowVertices(), fresh.shadowCells(),
+                        fresh.shadowVertices());
     }
 }
 

@@ -98,8 +98,9 @@ TEST(ViewCellsSplit, KeepsEveryTriangleWholeInOrderWithinItsSquaresBox) {
     EXPECT_EQ(ids, (std::vector<std::vector<int>>{{0, 2}, {1, 4}, {3}}));
 }
 
-// Parts laid out one by one and merged give what the split of all their triangles gives, and so
-// do the merges after some parts changed, went or came, with only their squares marked.
+// Parts laid out one by one and merged give the cells that the split of all their triangles gives,
+// with the same triangles in the same order, and so do the merges after some parts changed, went
+// or came, with only their squares marked.
 TEST(ViewCellsMerge, PutsTogetherWhatTheSplitOfAllThePartsGives) {
     auto part = [](int id, std::initializer_list<glm::vec2> centres) {
         std::vector<Point> triangles;
@@ -114,6 +115,7 @@ TEST(ViewCellsMerge, PutsTogetherWhatTheSplitOfAllThePartsGives) {
                                              part(2, {{-4.f, 25.f}, {12.f, 8.f}, {2.f, 2.f}})};
     std::vector<app::CellLayout<Point>> laid(4);
     app::CellMerge<Point> merge;
+    std::vector<Point> merged;  // the merge's array, kept from step to step
     // Each step changes the parts and names those whose squares it reaches.
     const std::vector<std::pair<std::function<void()>, std::vector<size_t>>> steps = {
         {[] {}, {}},
@@ -141,21 +143,21 @@ TEST(ViewCellsMerge, PutsTogetherWhatTheSplitOfAllThePartsGives) {
             layouts.push_back(&laid[p]);
             all.insert(all.end(), parts[p].begin(), parts[p].end());
         }
-        std::vector<Point> expected, merged;
+        std::vector<Point> expected;
         std::vector<app::Cell> expectedCells, mergedCells;
         app::SplitIntoCells(all, 10.f, expected, expectedCells);
-        merge.Build(layouts, merged, mergedCells);
-        ASSERT_EQ(merged.size(), expected.size());
-        for (size_t i = 0; i < merged.size(); ++i) {
-            EXPECT_EQ(merged[i].id, expected[i].id);
-            EXPECT_EQ(merged[i].position, expected[i].position);
-        }
+        merge.Build(layouts, merged);
+        merge.AppendCells(mergedCells);
         ASSERT_EQ(mergedCells.size(), expectedCells.size());
         for (size_t c = 0; c < mergedCells.size(); ++c) {
-            EXPECT_EQ(mergedCells[c].first, expectedCells[c].first);
-            EXPECT_EQ(mergedCells[c].count, expectedCells[c].count);
-            EXPECT_EQ(mergedCells[c].low, expectedCells[c].low);
-            EXPECT_EQ(mergedCells[c].high, expectedCells[c].high);
+            const app::Cell &got = mergedCells[c], &want = expectedCells[c];
+            ASSERT_EQ(got.count, want.count);
+            EXPECT_EQ(got.low, want.low);
+            EXPECT_EQ(got.high, want.high);
+            for (size_t i = 0; i < got.count; ++i) {
+                EXPECT_EQ(merged[got.first + i].id, expected[want.first + i].id);
+                EXPECT_EQ(merged[got.first + i].position, expected[want.first + i].position);
+            }
         }
     }
 }
