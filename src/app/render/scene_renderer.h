@@ -24,10 +24,11 @@ namespace app {
 // particle effects as billboards. A mesh that has kept still for a while (a level's city, road
 // and markings) goes into a buffer that is built once and drawn as it is; what moves, and what
 // rides on a spline animator, is rebuilt on the CPU each frame into streamed buffers. A still
-// mesh that moves, changes or goes away has the still buffer built again. The still buffer is
-// laid out in squares of the ground: a frame draws only the squares in the camera's view, the
-// nearest first. Ground that a higher opaque layer of ground hides (the grass under a road, a
-// lane where a road crosses it) is left out of it.
+// mesh that moves, changes or goes away has the still buffer built again (StillScene builds
+// again only what that reaches). The still buffer is laid out in squares of the ground: a frame
+// draws only the squares in the camera's view, the nearest first. Ground that a higher opaque
+// layer of ground hides (the grass under a road, a lane where a road crosses it) is left out of
+// it.
 //
 // Shadows, in place of a shadow map (a second pass over the whole city that software GL cannot
 // afford at 60 frames a second): every tall still box casts its outline along the light onto
