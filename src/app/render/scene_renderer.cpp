@@ -273,15 +273,32 @@ void SceneRenderer::BuildStill(const std::vector<engine::MeshRenderer*>& meshes,
         if (t.inStill) still.push_back(mesh);
     }
     still_.Build(still, lightDirection);
-    const std::vector<SpriteVertex>& shadows = still_.shadowVertices();
-    stillShadowBuffer_.Upload(shadows.data(), shadows.size() * sizeof(SpriteVertex));
-    StreamBuffer::Attribute(0, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, position));
-    StreamBuffer::Attribute(2, 4, sizeof(SpriteVertex), offsetof(SpriteVertex, color));
-    const std::vector<MeshVertex>& vertices = still_.vertices();
-    stillBuffer_.Upload(vertices.data(), vertices.size() * sizeof(MeshVertex));
+    // Only what the build wrote is uploaded, into room for the arrays as they may grow.
+    const auto [written, shadowsWritten] = still_.TakeWritten();
+    Refresh(stillBuffer_, stillRoom_, still_.vertices(), written);
     StreamBuffer::Attribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
     StreamBuffer::Attribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
     StreamBuffer::Attribute(2, 4, sizeof(MeshVertex), offsetof(MeshVertex, color));
+    Refresh(stillShadowBuffer_, stillShadowRoom_, still_.shadowVertices(), shadowsWritten);
+    StreamBuffer::Attribute(0, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, position));
+    StreamBuffer::Attribute(2, 4, sizeof(SpriteVertex), offsetof(SpriteVertex, color));
+}
+
+template <class Vertex>
+void SceneRenderer::Refresh(StreamBuffer& buffer, size_t& room, const std::vector<Vertex>& vertices,
+                            Written written) {
+    if (vertices.size() > room || room == 0) {
+        room = std::max<size_t>(vertices.capacity(), 1);
+        buffer.Reserve(room * sizeof(Vertex));
+        written = {};
+        written.Add(0, vertices.size());
+    }
+    if (written.from < written.to) {
+        buffer.Write(written.from * sizeof(Vertex), vertices.data() + written.from,
+                     (written.to - written.from) * sizeof(Vertex));
+    } else {
+        buffer.Bind();
+    }
 }
 
 void SceneRenderer::DrawCells(const std::vector<Cell>& cells, size_t begin, size_t end,

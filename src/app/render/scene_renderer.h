@@ -73,6 +73,11 @@ class SceneRenderer {
                        const Frustum& frustum);
     void BuildStill(const std::vector<engine::MeshRenderer*>& meshes,
                     const glm::vec3& lightDirection);
+    // Uploads the stretch `written` of `vertices` into `buffer`, whose room (in vertices) it
+    // renews when they outgrow it, and leaves it bound.
+    template <class Vertex>
+    static void Refresh(StreamBuffer& buffer, size_t& room, const std::vector<Vertex>& vertices,
+                        Written written);
     // Draws the cells in [begin, end) that the camera sees, nearest first, from the bound array.
     void DrawCells(const std::vector<Cell>& cells, size_t begin, size_t end, const Frustum& frustum,
                    const glm::vec3& eye);
@@ -88,6 +93,7 @@ class SceneRenderer {
     StillScene still_;
     StreamBuffer stillBuffer_;
     StreamBuffer stillShadowBuffer_;
+    size_t stillRoom_ = 0, stillShadowRoom_ = 0;  // vertices the buffers have room for
     std::vector<std::pair<float, size_t>> visible_;
     std::unordered_map<const engine::MeshRenderer*, Tracked> tracked_;
     uint64_t frame_ = 0;

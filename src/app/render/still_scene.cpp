@@ -194,7 +194,8 @@ void StillScene::Make(Made& made, const engine::MeshRenderer& mesh) {
 }
 
 template <class Vertex>
-void StillScene::Compact(std::span<CellMerge<Vertex>> merges, std::vector<Vertex>& vertices) {
+void StillScene::Compact(std::span<CellMerge<Vertex>> merges, std::vector<Vertex>& vertices,
+                         Written& written) {
     // Squares that grew leave the room they had unused: once it is a fifth of the array, the
     // array is written again without it.
     size_t live = 0;
@@ -206,6 +207,7 @@ void StillScene::Compact(std::span<CellMerge<Vertex>> merges, std::vector<Vertex
     vertices.reserve(live);
     for (CellMerge<Vertex>& merge : merges)
         merge.Compact(from, vertices);
+    written.Add(0, vertices.size());
 }
 
 void StillScene::Forget(const Made& made) {
@@ -276,9 +278,13 @@ void StillScene::Build(const std::vector<const engine::MeshRenderer*>& meshes,
         }
         if (!made->cut || (groundChanged && near_ != made->cutBy)) {
             layers_[made->layer].Mark(made->laid);
-            piece_ = made->uncut;
-            ground_.Cut(piece_);
-            made->laid.Split(piece_, kCellSize);
+            if (near_.empty()) {
+                made->laid.Split(made->uncut, kCellSize);  // no cover reaches it
+            } else {
+                piece_ = made->uncut;
+                ground_.Cut(piece_);
+                made->laid.Split(piece_, kCellSize);
+            }
             made->layer = Layer(made->inputs.shape);
             layers_[made->layer].Mark(made->laid);
             made->cutBy.swap(near_);
@@ -305,10 +311,10 @@ void StillScene::Build(const std::vector<const engine::MeshRenderer*>& meshes,
         if (made->caster) shadowParts_.push_back(&made->shadow);
     }
     for (int layer = 0; layer < kLayers; ++layer)
-        layers_[layer].Build(parts_[layer], vertices_);
-    shadows_.Build(shadowParts_, shadowVertices_);
-    Compact<MeshVertex>(layers_, vertices_);
-    Compact<SpriteVertex>(std::span(&shadows_, 1), shadowVertices_);
+        layers_[layer].Build(parts_[layer], vertices_, written_);
+    shadows_.Build(shadowParts_, shadowVertices_, shadowsWritten_);
+    Compact<MeshVertex>(layers_, vertices_, written_);
+    Compact<SpriteVertex>(std::span(&shadows_, 1), shadowVertices_, shadowsWritten_);
     cells_.clear();
     for (int layer = 0; layer < kLayers; ++layer) {
         layers_[layer].AppendCells(cells_);

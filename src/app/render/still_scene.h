@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/render/ground_cut.h"
@@ -49,6 +50,11 @@ class StillScene {
     size_t layerEnd(int layer) const { return layerEnd_[layer]; }
     const std::vector<SpriteVertex>& shadowVertices() const { return shadowVertices_; }
     const std::vector<Cell>& shadowCells() const { return shadowCells_; }
+    // The stretches of vertices() and shadowVertices() written since the last call: what an
+    // upload of them must refresh.
+    std::pair<Written, Written> TakeWritten() {
+        return {std::exchange(written_, {}), std::exchange(shadowsWritten_, {})};
+    }
 
   private:
     // What the geometry of a mesh is made from, besides the covers over its ground.
@@ -97,7 +103,8 @@ class StillScene {
     // Its squares are put together again.
     void Forget(const Made& made);
     template <class Vertex>
-    static void Compact(std::span<CellMerge<Vertex>> merges, std::vector<Vertex>& vertices);
+    static void Compact(std::span<CellMerge<Vertex>> merges, std::vector<Vertex>& vertices,
+                        Written& written);
 
     std::unordered_map<const engine::MeshRenderer*, Made> made_;
     std::vector<Made*> order_;  // the meshes of the last build, in their order
@@ -114,6 +121,7 @@ class StillScene {
     std::vector<MeshVertex> piece_;
     std::vector<SpriteVertex> shadowPiece_;
     std::vector<MeshVertex> vertices_;
+    Written written_, shadowsWritten_;
     std::vector<Cell> cells_;
     size_t layerEnd_[kLayers] = {0, 0, 0};
     std::vector<SpriteVertex> shadowVertices_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <map>
 #include <utility>
@@ -77,6 +78,15 @@ struct CellLayout {
     }
 };
 
+// A stretch [from, to) of an array that was written to (empty when from >= to).
+struct Written {
+    size_t from = SIZE_MAX, to = 0;
+    void Add(size_t first, size_t count) {
+        from = std::min(from, first);
+        to = std::max(to, first + count);
+    }
+};
+
 // What SplitIntoCells makes of the triangles of many parts one after another, put together from
 // the parts' own layouts (square by square, the runs of the parts in their order), kept square by
 // square in a vertex array that several merges may share: after a change of a few parts only the
@@ -94,8 +104,10 @@ class CellMerge {
     // Every square must (when the parts' order changed).
     void MarkAll() { all_ = true; }
 
-    // Puts the marked squares together again from `parts` and writes them into `out`.
-    void Build(const std::vector<const CellLayout<Vertex>*>& parts, std::vector<Vertex>& out) {
+    // Puts the marked squares together again from `parts` and writes them into `out`, adding
+    // where to `written`.
+    void Build(const std::vector<const CellLayout<Vertex>*>& parts, std::vector<Vertex>& out,
+               Written& written) {
         if (all_) {
             squares_.clear();
             marked_.clear();
@@ -123,7 +135,7 @@ class CellMerge {
                 }
             }
             for (size_t i = 0; i < marked_.size(); ++i)
-                Write(marked_[i], gathered_[i], out);
+                Write(marked_[i], gathered_[i], out, written);
         }
         marked_.clear();
         all_ = false;
@@ -163,7 +175,7 @@ class CellMerge {
         size_t room = 0;
     };
 
-    void Write(const CellKey& key, Square& square, std::vector<Vertex>& out) {
+    void Write(const CellKey& key, Square& square, std::vector<Vertex>& out, Written& written) {
         if (square.vertices.empty()) {
             squares_.erase(key);
             return;
@@ -179,6 +191,7 @@ class CellMerge {
         std::copy(square.vertices.begin(), square.vertices.end(),
                   out.begin() + static_cast<std::ptrdiff_t>(slot.cell.first));
         slot.cell.count = square.vertices.size();
+        written.Add(slot.cell.first, slot.cell.count);
         slot.cell.low = square.cell.low;
         slot.cell.high = square.cell.high;
     }

@@ -100,7 +100,7 @@ TEST(ViewCellsSplit, KeepsEveryTriangleWholeInOrderWithinItsSquaresBox) {
 
 // Parts laid out one by one and merged give the cells that the split of all their triangles gives,
 // with the same triangles in the same order, and so do the merges after some parts changed, went
-// or came, with only their squares marked.
+// or came, with only their squares marked and only the stretch they wrote uploaded.
 TEST(ViewCellsMerge, PutsTogetherWhatTheSplitOfAllThePartsGives) {
     auto part = [](int id, std::initializer_list<glm::vec2> centres) {
         std::vector<Point> triangles;
@@ -115,7 +115,8 @@ TEST(ViewCellsMerge, PutsTogetherWhatTheSplitOfAllThePartsGives) {
                                              part(2, {{-4.f, 25.f}, {12.f, 8.f}, {2.f, 2.f}})};
     std::vector<app::CellLayout<Point>> laid(4);
     app::CellMerge<Point> merge;
-    std::vector<Point> merged;  // the merge's array, kept from step to step
+    std::vector<Point> merged,
+        uploaded;  // the merge's array and its upload, kept from step to step
     // Each step changes the parts and names those whose squares it reaches.
     const std::vector<std::pair<std::function<void()>, std::vector<size_t>>> steps = {
         {[] {}, {}},
@@ -146,8 +147,17 @@ TEST(ViewCellsMerge, PutsTogetherWhatTheSplitOfAllThePartsGives) {
         std::vector<Point> expected;
         std::vector<app::Cell> expectedCells, mergedCells;
         app::SplitIntoCells(all, 10.f, expected, expectedCells);
-        merge.Build(layouts, merged);
+        app::Written written;
+        merge.Build(layouts, merged, written);
         merge.AppendCells(mergedCells);
+        // An upload of what was written, as the renderer makes it, holds the cells.
+        if (merged.size() > uploaded.size()) {
+            uploaded = merged;
+        } else if (written.from < written.to) {
+            std::copy(merged.begin() + static_cast<std::ptrdiff_t>(written.from),
+                      merged.begin() + static_cast<std::ptrdiff_t>(written.to),
+                      uploaded.begin() + static_cast<std::ptrdiff_t>(written.from));
+        }
         ASSERT_EQ(mergedCells.size(), expectedCells.size());
         for (size_t c = 0; c < mergedCells.size(); ++c) {
             const app::Cell &got = mergedCells[c], &want = expectedCells[c];
@@ -155,8 +165,8 @@ TEST(ViewCellsMerge, PutsTogetherWhatTheSplitOfAllThePartsGives) {
             EXPECT_EQ(got.low, want.low);
             EXPECT_EQ(got.high, want.high);
             for (size_t i = 0; i < got.count; ++i) {
-                EXPECT_EQ(merged[got.first + i].id, expected[want.first + i].id);
-                EXPECT_EQ(merged[got.first + i].position, expected[want.first + i].position);
+                EXPECT_EQ(uploaded[got.first + i].id, expected[want.first + i].id);
+                EXPECT_EQ(uploaded[got.first + i].position, expected[want.first + i].position);
             }
         }
     }
