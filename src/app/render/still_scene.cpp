@@ -172,12 +172,14 @@ void StillScene::Make(Made& made, const engine::MeshRenderer& mesh) {
         }
     }
 
-    made.uncut.clear();
+    // Built where there is room, then kept in as little as it needs.
+    piece_.clear();
     if (hasRibbon)
-        mesh_builder::AppendRibbon(made.uncut, ribbon_, mesh, made.inputs.coveredHalf);
+        mesh_builder::AppendRibbon(piece_, ribbon_, mesh, made.inputs.coveredHalf);
     else if (!isRibbon)
-        mesh_builder::AppendShape(made.uncut, mesh.shape, made.inputs.matrix, mesh.size,
-                                  mesh.color);
+        mesh_builder::AppendShape(piece_, mesh.shape, made.inputs.matrix, mesh.size, mesh.color);
+    made.uncut.assign(piece_.begin(), piece_.end());
+    made.uncut.shrink_to_fit();
     made.groundLow = glm::vec2(1e30f);
     made.groundHigh = glm::vec2(-1e30f);
     for (const MeshVertex& v : made.uncut) {

@@ -40,12 +40,36 @@ using CellKey = std::pair<int, int>;  // the square's x and z, in squares
 template <class Vertex>
 void SplitIntoCells(const std::vector<Vertex>& triangles, float size, std::vector<Vertex>& out,
                     std::vector<Cell>& cells, std::vector<CellKey>* keys = nullptr) {
-    std::map<CellKey, std::vector<Vertex>> squares;
-    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+    auto squareOf = [&](size_t i) {
         const glm::vec3 centre =
             (triangles[i].position + triangles[i + 1].position + triangles[i + 2].position) / 3.f;
-        auto& square = squares[{static_cast<int>(std::floor(centre.x / size)),
-                                static_cast<int>(std::floor(centre.z / size))}];
+        return CellKey{static_cast<int>(std::floor(centre.x / size)),
+                       static_cast<int>(std::floor(centre.z / size))};
+    };
+    // Most meshes lie in one square: they are laid out as they are.
+    if (triangles.size() >= 3) {
+        const CellKey first = squareOf(0);
+        size_t i = 3;
+        while (i + 2 < triangles.size() && squareOf(i) == first)
+            i += 3;
+        if (i + 2 >= triangles.size()) {
+            Cell cell;
+            cell.first = out.size();
+            cell.count = triangles.size() / 3 * 3;
+            for (size_t v = 0; v < cell.count; ++v) {
+                cell.low = glm::min(cell.low, triangles[v].position);
+                cell.high = glm::max(cell.high, triangles[v].position);
+            }
+            out.insert(out.end(), triangles.begin(),
+                       triangles.begin() + static_cast<std::ptrdiff_t>(cell.count));
+            cells.push_back(cell);
+            if (keys) keys->push_back(first);
+            return;
+        }
+    }
+    std::map<CellKey, std::vector<Vertex>> squares;
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        auto& square = squares[squareOf(i)];
         square.insert(square.end(), triangles.begin() + static_cast<std::ptrdiff_t>(i),
                       triangles.begin() + static_cast<std::ptrdiff_t>(i + 3));
     }
