@@ -18,14 +18,14 @@ SlabMemory& Slabs() {
 }  // namespace
 
 void* GameObject::operator new(std::size_t size) {
-    return Slabs().Allocate(0, size);
+    return Slabs().Allocate(0, size, SlabMemory::kLineBytes);
 }
 
 void GameObject::operator delete(void* p, std::size_t size) noexcept {
     SlabMemory::Release(p, size);
 }
 
-GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(*this) {}
+GameObject::GameObject(std::string name) : transform_(*this), name_(std::move(name)) {}
 
 GameObject::~GameObject() {
     // Children go first so that every component still sees a whole parent while it dies.

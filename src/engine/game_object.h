@@ -26,7 +26,8 @@ class GameObject : public Object {
     static GameObject* Create(std::string name, Transform* parent = nullptr);
 
     // Objects are made from slabs of their own (see SlabMemory), so the objects of one prefab
-    // instance, and of instances made one after another, lie together.
+    // instance, and of instances made one after another, lie together; each starts a cache line,
+    // so that what a change of its local pose touches is one line.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
     // Deferred to the end of the frame; takes the children along.
@@ -47,13 +48,27 @@ class GameObject : public Object {
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
-    // Asks for the memory that a read of the transform's world pose starts with (its local pose,
-    // its change count and the parent link) without waiting for it: for a walk over many objects,
-    // a few objects ahead of the one it reads.
+    // Asks for the memory that a read or a change of the transform's world pose touches (the
+    // pose with its caches, and the links to the parent and the children) without waiting for
+    // it: for a walk over many objects, a few objects ahead of the one it reads.
     void PrefetchPose() const {
-        __builtin_prefetch(&transform_);
-        __builtin_prefetch(&transform_.changes_);
-        __builtin_prefetch(&parent_);
+        // From the transform up to the children's list, whose start and end are what is read.
+        const char* at = reinterpret_cast<const char*>(&transform_);
+        const char* last = reinterpret_cast<const char*>(&children_);
+        for (; at < last; at += 64)
+            __builtin_prefetch(at);
+        __builtin_prefetch(last);
+    }
+    // A change of the pose also marks the children that were read since the last one: a walk that
+    // moves many objects asks for their list once the object has arrived (after PrefetchPose),
+    // then for their poses once the list has.
+    void PrefetchChildList() const {
+        if (transform_.childRead_ && !children_.empty()) __builtin_prefetch(children_.data());
+    }
+    void PrefetchChildPoses() const {
+        if (!transform_.childRead_) return;
+        for (const auto& child : children_)
+            child->PrefetchPose();
     }
     GameObject* parent() const { return parent_; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
@@ -133,16 +148,18 @@ class GameObject : public Object {
     // The owning list of this object (its parent's children or its scene's roots), if any.
     std::vector<std::unique_ptr<GameObject>>* OwnerList();
 
-    std::string name_;
-    std::string tag_ = "Untagged";
+    // What the per-frame walks read first: the transform (its local pose in the line it shares
+    // with the object's header, see operator new) and the links up and down the tree.
+    Transform transform_;
+    GameObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    Scene* scene_ = nullptr;  // set on roots; children ask their root
+    std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // true only while in a scene and active up the chain
     bool destroying_ = false;
-    Transform transform_;
-    GameObject* parent_ = nullptr;
-    Scene* scene_ = nullptr;  // set on roots; children ask their root
-    std::vector<std::unique_ptr<GameObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    std::string name_;
+    std::string tag_ = "Untagged";
 };
 
 template <class T>

@@ -52,12 +52,12 @@ bool SlabMemory::FromSlab(std::size_t size) {
 #endif
 }
 
-void* SlabMemory::Allocate(uint32_t kind, std::size_t size) {
+void* SlabMemory::Allocate(uint32_t kind, std::size_t size, std::size_t align) {
     if (!FromSlab(size)) return ::operator new(size);
     if (heads_.size() <= kind) heads_.resize(kind + 1);
     if (!heads_[kind]) heads_[kind] = std::make_unique<Node*>(nullptr);
     Node** head = heads_[kind].get();
-    if (!*head) Refill(head, size);
+    if (!*head) Refill(head, size, align);
     Node* n = *head;
     *head = n->next;
     return n;
@@ -79,12 +79,15 @@ void SlabMemory::Push(void* p) noexcept {
     *chunk->head = n;
 }
 
-void SlabMemory::Refill(Node** head, std::size_t size) {
-    const std::size_t bytes = (size + 15) / 16 * 16;
+void SlabMemory::Refill(Node** head, std::size_t size, std::size_t align) {
+    const std::size_t bytes = (size + align - 1) / align * align;
     char* raw = static_cast<char*>(NewChunk());
     reinterpret_cast<Chunk*>(raw)->head = head;
-    for (std::size_t at = kHeader; at + bytes <= kChunkBytes; at += bytes)
-        Push(raw + at);
+    // Pushed from the back, so that blocks are handed out in the order of their addresses: what
+    // is made one after another is then walked forwards through memory.
+    const std::size_t blocks = (kChunkBytes - kHeader) / bytes;
+    for (std::size_t i = blocks; i-- > 0;)
+        Push(raw + kHeader + i * bytes);
 }
 
 }  // namespace engine

@@ -20,9 +20,11 @@ class SlabMemory {
     static constexpr std::size_t kChunkBytes = 16384;
     static constexpr std::size_t kHeader = 64;
     static constexpr std::size_t kMaxSize = 1024;
+    static constexpr std::size_t kLineBytes = 64;
 
-    // A block of `size` bytes from the free list of `kind`.
-    void* Allocate(uint32_t kind, std::size_t size);
+    // A block of `size` bytes from the free list of `kind`, on a multiple of `align` (a power of
+    // two up to kHeader; the same for every block of a kind).
+    void* Allocate(uint32_t kind, std::size_t size, std::size_t align = 16);
     // A block of `size` bytes from any SlabMemory; null does nothing.
     static void Release(void* p, std::size_t size) noexcept;
 
@@ -35,7 +37,7 @@ class SlabMemory {
     };
     static bool FromSlab(std::size_t size);
     static void Push(void* p) noexcept;
-    static void Refill(Node** head, std::size_t size);
+    static void Refill(Node** head, std::size_t size, std::size_t align);
     std::vector<std::unique_ptr<Node*>> heads_;  // stable addresses: chunks point at them
 };
 

@@ -127,8 +127,9 @@ class Transform {
         return !p || p->identity_;
     }
 
-    // What a change touches first, side by side: the local pose and the flags.
-    GameObject& owner_;
+    // What a change of the local pose touches: the local pose, the flags and the change count,
+    // 48 bytes that fill the game object's first cache line after its header (see GameObject).
+    // The cached world pose follows.
     glm::vec3 localPosition_{0.f};
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 localScale_{1.f};
@@ -136,9 +137,10 @@ class Transform {
     mutable bool childRead_ = false;  // a child computed its world since the last marking
     mutable bool identity_ = false;   // the world pose is the identity (valid when not dirty)
     uint32_t changes_ = 0;
+    GameObject& owner_;
     mutable glm::vec3 worldScale_{1.f};
-    mutable glm::mat4 world_{1.f};
     mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+    mutable glm::mat4 world_{1.f};
 };
 
 }  // namespace engine

@@ -96,13 +96,19 @@ void PhysicsSystem::Refresh() {
     const size_t count = colliders_.size();
     for (size_t k = 0; k < count; ++k) {
         // The volumes and their objects lie all over the heap: their memory is asked for a few
-        // volumes ahead, each collider first, then its transform once the collider has arrived.
-        if (k + 2 * kPrefetchAhead < count) {
-            const Collider* ahead = colliders_[k + 2 * kPrefetchAhead];
+        // volumes ahead, each collider first, then its transform once the collider has arrived,
+        // then the parent's (a moved car's body computes its pose from the car's).
+        if (k + 3 * kPrefetchAhead < count) {
+            const Collider* ahead = colliders_[k + 3 * kPrefetchAhead];
             __builtin_prefetch(ahead);
             __builtin_prefetch(&ahead->isTrigger);  // the line of the centre and size
         }
-        if (k + kPrefetchAhead < count) colliders_[k + kPrefetchAhead]->gameObject().PrefetchPose();
+        if (k + 2 * kPrefetchAhead < count)
+            colliders_[k + 2 * kPrefetchAhead]->gameObject().PrefetchPose();
+        if (k + kPrefetchAhead < count) {
+            if (const GameObject* parent = colliders_[k + kPrefetchAhead]->gameObject().parent())
+                parent->PrefetchPose();
+        }
         Collider& c = *colliders_[k];
         Source& source = sources_[k];
         const uint32_t changes = c.transform().changeCount();

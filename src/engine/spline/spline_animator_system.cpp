@@ -2,10 +2,17 @@
 
 #include <algorithm>
 
+#include "engine/game_object.h"
 #include "engine/spline/spline_animator.h"
 #include "engine/world.h"
 
 namespace engine {
+namespace {
+
+// Animators ahead of the one being advanced, per step of the prefetching.
+constexpr size_t kPrefetchAhead = 4;
+
+}  // namespace
 
 void SplineAnimatorSystem::Add(SplineAnimator* animator) {
     animators_.push_back(animator);
@@ -17,8 +24,20 @@ void SplineAnimatorSystem::Remove(SplineAnimator* animator) {
 
 void SplineAnimatorSystem::Animate() {
     const float dt = static_cast<float>(World::Current().deltaTime());
-    for (SplineAnimator* animator : animators_)
-        animator->Advance(dt);
+    const size_t count = animators_.size();
+    for (size_t i = 0; i < count; ++i) {
+        // Each move reads the animator, writes its object's pose and marks the children read
+        // since (a car's body, whose box the physics step reads): spread over the heap, they are
+        // asked for ahead of the move, each step once the memory of the one before has arrived.
+        if (i + 4 * kPrefetchAhead < count) __builtin_prefetch(animators_[i + 4 * kPrefetchAhead]);
+        if (i + 3 * kPrefetchAhead < count)
+            animators_[i + 3 * kPrefetchAhead]->gameObject().PrefetchPose();
+        if (i + 2 * kPrefetchAhead < count)
+            animators_[i + 2 * kPrefetchAhead]->gameObject().PrefetchChildList();
+        if (i + kPrefetchAhead < count)
+            animators_[i + kPrefetchAhead]->gameObject().PrefetchChildPoses();
+        animators_[i]->Advance(dt);
+    }
 }
 
 }  // namespace engine

@@ -1,0 +1,68 @@
+#include "engine/slab_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/game_object.h"
+#include "engine/world.h"
+
+using engine::SlabMemory;
+
+namespace {
+
+std::uintptr_t Address(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+
+// A sanitizer build hands every block to the global allocator, which promises no order.
+bool FromSlabs() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
+// Blocks made one after another follow each other in memory (across chunks too), each on the
+// alignment asked for, and a released block is the next one given out.
+TEST(SlabMemoryTest, HandsBlocksOutInAddressOrderOnTheirAlignment) {
+    if (!FromSlabs()) GTEST_SKIP() << "blocks come from the global allocator";
+    struct Case {
+        std::size_t size, align;
+    };
+    for (const Case c : {Case{24, 16}, Case{304, SlabMemory::kLineBytes}, Case{1000, 16}}) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size << ", align " << c.align);
+        SlabMemory slabs;
+        std::vector<void*> blocks;
+        // Enough for several chunks.
+        for (std::size_t i = 0; i < 3 * SlabMemory::kChunkBytes / c.size; ++i)
+            blocks.push_back(slabs.Allocate(0, c.size, c.align));
+        std::size_t forward = 0;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            EXPECT_EQ(Address(blocks[i]) % c.align, 0u) << "block " << i;
+            if (i > 0) forward += Address(blocks[i]) > Address(blocks[i - 1]);
+        }
+        // Within a chunk always forwards; only where a new chunk starts may it go back (another
+        // test's or kind's chunks can lie between).
+        const std::size_t perChunk = (SlabMemory::kChunkBytes - SlabMemory::kHeader) /
+                                     ((c.size + c.align - 1) / c.align * c.align);
+        EXPECT_GE(forward, blocks.size() - 1 - blocks.size() / perChunk);
+        SlabMemory::Release(blocks[5], c.size);
+        EXPECT_EQ(slabs.Allocate(0, c.size, c.align), blocks[5]);
+        for (void* p : blocks)
+            SlabMemory::Release(p, c.size);
+    }
+}
+
+TEST(SlabMemoryTest, GameObjectsStartACacheLine) {
+    if (!FromSlabs()) GTEST_SKIP() << "blocks come from the global allocator";
+    engine::World world;
+    for (int i = 0; i < 200; ++i) {
+        const engine::GameObject* object = engine::GameObject::Create("o");
+        EXPECT_EQ(Address(object) % SlabMemory::kLineBytes, 0u) << "object " << i;
+    }
+}
+
+}  // namespace
