@@ -223,11 +223,13 @@ void Confetti::Awake() {
     for (int i = 0; i < count; ++i) {
         engine::GameObject* o =
             engine::GameObject::Create("Piece" + std::to_string(i), &transform());
+        // Hidden before its parts are added: they wake when the burst shows the piece, instead
+        // of waking now and being put to sleep again at once.
+        o->SetActive(false);
         auto* rect = o->AddComponent<engine::RectTransform>();
         rect->setSizeDelta(pieceSize);
         auto* image = o->AddComponent<engine::Image>();
         image->setRaycastTarget(false);
-        o->SetActive(false);
         pieces_.push_back({engine::Ref<engine::GameObject>(o)});
     }
 }
