@@ -20,8 +20,15 @@ glm::quat TurnedAboutX(const glm::quat& q, float c, float s) {
 void SimpleWheelRotation::Spin(const std::vector<engine::Ref<engine::GameObject>>& wheels,
                                float degrees) {
     if (degrees == 0.f) return;  // a standing car
-    const float half = glm::radians(degrees) * 0.5f;
-    const float c = std::cos(half), s = std::sin(half);
+    // Every traffic car turns its wheels by the same angle in a frame: the turn's cosine and
+    // sine are worked out once for it.
+    thread_local float lastDegrees = 0.f, c = 1.f, s = 0.f;
+    if (degrees != lastDegrees) {
+        const float half = glm::radians(degrees) * 0.5f;
+        c = std::cos(half);
+        s = std::sin(half);
+        lastDegrees = degrees;
+    }
     for (const auto& wheel : wheels) {
         if (engine::GameObject* w = wheel.get()) {
             engine::Transform& t = w->transform();

@@ -220,6 +220,7 @@ void PanelIntro::Describe(engine::TypeBuilder<PanelIntro>& t) {
 
 void Confetti::Awake() {
     if (colors.empty()) colors.push_back(glm::vec4(1.f));
+    pieces_.reserve(pieces_.size() + static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
         engine::GameObject* o =
             engine::GameObject::Create("Piece" + std::to_string(i), &transform());
