@@ -104,8 +104,9 @@ class FrameSlice {
     }
     bool Spent() const {
         return entries_ >= CrossPromotionManager::WalkEntriesPerFrame ||
-               std::chrono::duration<double>(Clock::now() - start_).count() >
-                   CrossPromotionManager::WalkSecondsPerFrame;
+               (entries_ >= CrossPromotionManager::WalkEntriesAtOnce &&
+                std::chrono::duration<double>(Clock::now() - start_).count() >
+                    CrossPromotionManager::WalkSecondsPerFrame);
     }
     void Count() { ++entries_; }
 

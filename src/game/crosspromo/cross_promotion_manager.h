@@ -53,9 +53,12 @@ class CrossPromotionManager : public engine::Component {
     // The banner widget's height in units of its 1080 x 1920 canvas (a 320 x 50 banner across).
     static constexpr float BannerHeight = 168.75f;
     // A picture walk waits for the next frame after this many entries or this much time in one
-    // frame, whichever comes first: a skipped entry costs little, a decoded picture much.
+    // frame, whichever comes first: a skipped entry costs little, a decoded picture much. The
+    // clock is not read before the first few entries, so a short list is always ready in the
+    // frame it starts in, however busy the device.
     static constexpr int WalkEntriesPerFrame = 1024;
     static constexpr double WalkSecondsPerFrame = 0.002;
+    static constexpr int WalkEntriesAtOnce = 16;
 
     inline static engine::Ref<CrossPromotionManager> Instance;
 
