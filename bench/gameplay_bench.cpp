@@ -32,6 +32,7 @@
 #include "game/gameplay/level.h"
 #include "game/gameplay/level_manager.h"
 #include "game/screens/ui_manager.h"
+#include "support/game_scene.h"
 
 namespace {
 
@@ -41,40 +42,9 @@ using game::Level;
 using game::LevelManager;
 using game::UIManager;
 
-constexpr double kFrame = 1.0 / 60;
-
-// A fresh device for one benchmark: a runtime and a data folder of its own, removed at the end.
-class Device {
-  public:
-    Device() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "curbside-bench-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
-        engine::Log::SetStderrEnabled(false);
-        engine::App::Get().setDataFolder(folder_);
-        engine::Prefs::Open(folder_);
-        engine::Random::Default().Seed(1);
-    }
-    ~Device() {
-        engine::Prefs::Close();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-
-  private:
-    engine::Runtime runtime_;
-    std::filesystem::path folder_;
-};
-
-// The game scene on the level template `levelNum`, past the run controller's initialisation.
-bool LoadGame(engine::World& world, int levelNum) {
-    game::GlobalValues::SetLevelNum(levelNum);
-    if (world.buildList().empty()) world.LoadBuildList();
-    if (!world.LoadSceneNow("Game")) return false;
-    for (int i = 0; i < 10; ++i)
-        world.Tick(kFrame);
-    return Level::Instance && UIManager::Instance && GameManager::Instance;
-}
+using bench::Device;
+using bench::kFrame;
+using bench::LoadGame;
 
 bool RunOver() {
     const UIManager* screen = UIManager::Instance.get();

@@ -99,14 +99,15 @@ def main():
         game.do("wait-for ConsentDialogue/Panel/AgeSlider 5")
         game.do("slide AgeSlider 18")
         game.do("click ConsentButton")
-        # A driver who never lets go meets the traffic of level 3 on its second lane. The first
-        # drive finds where, the second stops short of it for the picture in play.
-        game.play_level(2)
+        # A driver who never lets go meets the traffic of level 4 (level 3 lets such a driver
+        # through). The first drive finds where, the second stops short of it for the picture
+        # in play.
+        game.play_level(3)
         crash = game.drive(panel("FailPanel"))["level"]["t"]
         game.do("wait 2.5")
         game.shoot(folder, "fail_countdown")
-        game.play_level(2)
-        game.drive(lambda s: s["level"]["t"] >= crash - 0.04)
+        game.play_level(3)
+        game.drive(lambda s: s["level"]["t"] >= crash - 0.02)
         game.shoot(folder, "level_in_play")
         # Level 1 from its start: its stop, then the win.
         game.play_level(0)

@@ -69,15 +69,30 @@ StreamBuffer::~StreamBuffer() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
-void StreamBuffer::Upload(const void* data, size_t bytes) {
+void StreamBuffer::Bind() {
     if (!vao_) {
         glGenVertexArrays(1, &vao_);
         glGenBuffers(1, &vbo_);
     }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+}
+
+void StreamBuffer::Upload(const void* data, size_t bytes) {
+    Bind();
     // Fresh storage every frame: the driver need not wait for the last frame's draws from it.
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
+}
+
+void StreamBuffer::Reserve(size_t bytes) {
+    Bind();
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
+}
+
+void StreamBuffer::Write(size_t offset, const void* data, size_t bytes) {
+    Bind();
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+                    data);
 }
 
 void StreamBuffer::Attribute(GLuint index, int components, size_t stride, size_t offset) {

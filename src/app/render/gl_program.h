@@ -37,8 +37,15 @@ class StreamBuffer {
     StreamBuffer& operator=(const StreamBuffer&) = delete;
     ~StreamBuffer();
 
-    // Binds the array (made on first use) and uploads `bytes` into its buffer.
+    // Binds the array (made on first use) and its buffer.
+    void Bind();
+    // Binds the array and uploads `bytes` into its buffer.
     void Upload(const void* data, size_t bytes);
+    // Binds the array and gives its buffer room for `bytes` (contents undefined), to be drawn
+    // many times.
+    void Reserve(size_t bytes);
+    // Binds the array and writes `bytes` into its buffer from `offset` on.
+    void Write(size_t offset, const void* data, size_t bytes);
     GLuint vao() const { return vao_; }
     // Float attribute `index` of `components` at `offset` in a vertex of `stride` bytes; call
     // after Upload, with the array bound.

@@ -169,7 +169,8 @@ bool IsGround(const MeshVertex* v) {
 
 }  // namespace
 
-void GroundCuts::AddCover(const GroundOutline& outline, float margin, float low, float high) {
+void GroundCuts::AddCover(const GroundOutline& outline, float margin, float low, float high,
+                          uint64_t tag) {
     const Polygon convex = Outline(outline);
     if (convex.size() < 3) return;
     Cover cover;
@@ -177,6 +178,7 @@ void GroundCuts::AddCover(const GroundOutline& outline, float margin, float low,
     if (cover.outline.size() < 3 || SignedArea(cover.outline) < kSmallestCover) return;
     cover.bottom = low;
     cover.top = high;
+    cover.tag = tag;
     cover.low = cover.high = cover.outline.front();
     for (const Point& p : cover.outline) {
         cover.low = glm::min(cover.low, p);
@@ -206,6 +208,20 @@ void GroundCuts::Near(const glm::dvec2& low, const glm::dvec2& high,
     // Each once, in the order they came: every triangle takes its cuts in the same order.
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+void GroundCuts::TagsNear(const glm::vec2& low, const glm::vec2& high,
+                          std::vector<uint64_t>& out) const {
+    out.clear();
+    if (covers_.empty()) return;
+    const Point from(low), to(high);
+    std::vector<uint32_t> near;
+    Near(from, to, near);
+    for (uint32_t i : near) {
+        const Cover& c = covers_[i];
+        if (c.high.x < from.x || c.low.x > to.x || c.high.y < from.y || c.low.y > to.y) continue;
+        out.push_back(c.tag);
+    }
 }
 
 void GroundCuts::Cut(std::vector<MeshVertex>& triangles) const {

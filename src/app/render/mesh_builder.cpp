@@ -5,6 +5,8 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/transform.h"
+
 namespace app::mesh_builder {
 namespace {
 
@@ -265,6 +267,15 @@ void AppendRibbon(std::vector<MeshVertex>& out, const std::vector<engine::Ribbon
               std::max(r.centerDashLength, 0.f));
     }
     FaceAlongNormals(out, first);
+}
+
+void AppendMesh(std::vector<MeshVertex>& out, const engine::MeshRenderer& mesh,
+                std::vector<engine::RibbonPoint>& scratch, float coveredHalf) {
+    if (mesh.shape == Shape::Ribbon) {
+        if (mesh.BuildRibbon(scratch)) AppendRibbon(out, scratch, mesh, coveredHalf);
+    } else {
+        AppendShape(out, mesh.shape, mesh.transform().localToWorldMatrix(), mesh.size, mesh.color);
+    }
 }
 
 std::vector<std::vector<glm::vec2>> RibbonCover(const std::vector<engine::RibbonPoint>& all,

@@ -46,6 +46,11 @@ void AppendShape(std::vector<MeshVertex>& out, engine::MeshRenderer::Shape shape
 void AppendRibbon(std::vector<MeshVertex>& out, const std::vector<engine::RibbonPoint>& points,
                   const engine::MeshRenderer& ribbon, float coveredHalf = 0.f);
 
+// `mesh` in world space: its shape, or its ribbon (built into `scratch`) less the covered middle
+// band of AppendRibbon.
+void AppendMesh(std::vector<MeshVertex>& out, const engine::MeshRenderer& mesh,
+                std::vector<engine::RibbonPoint>& scratch, float coveredHalf = 0.f);
+
 // The ground that a ribbon `width` wide along `points` hides, as quads along it (not all convex
 // where it bends sharply): its width less `inset` each side, in stretches that keep within it.
 std::vector<std::vector<glm::vec2>> RibbonCover(const std::vector<engine::RibbonPoint>& points,

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "app/render/ground_cut.h"
 #include "engine/effects/effects_system.h"
 #include "engine/effects/particle_effect.h"
 #include "engine/game_object.h"
@@ -132,23 +131,6 @@ constexpr glm::vec3 kZenithScale{0.55f, 0.72f, 0.95f};
 // two builds of it that only add meshes.
 constexpr int kStillAfterFrames = 30;
 constexpr int kStillRebuildPause = 60;
-// The still buffer is cut into squares of the ground this wide, drawn only when in view.
-constexpr float kCellSize = 32.f;
-// A ribbon under an opaque one on the same path is drawn only where it shows: outside the upper
-// one's width less this margin, which keeps the lower one seen past the upper one's raised edge
-// from any slant the camera takes.
-constexpr float kCoverMargin = 0.3f;
-// Still boxes at least this tall cast a ground shadow (bodies of buildings, posts, trunks; not
-// windows or paint), laid this high: over the road, under the painted markings.
-constexpr float kCasterMinHeight = 2.f;
-constexpr float kGroundShadowHeight = 0.09f;
-constexpr glm::vec4 kGroundShadowColor{0.05f, 0.07f, 0.15f, 0.32f};
-// A layer of ground hides the ground under it by no more than this, and lies at least this much
-// above it: what a step of ground seen past its edge from far off and low down shows beneath it
-// must be there.
-constexpr float kCoverDepth = 0.15f;
-constexpr float kCoverGap = 0.001f;
-
 struct LightSetup {
     glm::vec3 direction = glm::normalize(glm::vec3(0.3f, -1.f, 0.5f));
     glm::vec3 color{1.f, 0.96f, 0.88f};
@@ -195,31 +177,7 @@ bool SceneRenderer::CastsBlobShadow(const engine::GameObject& object) {
     return animator && animator->isActiveAndEnabled();
 }
 
-void SceneRenderer::AppendMesh(std::vector<MeshVertex>& out, const engine::MeshRenderer& mesh,
-                               const std::vector<const engine::MeshRenderer*>& over) {
-    if (mesh.shape == engine::MeshRenderer::Shape::Ribbon) {
-        if (mesh.BuildRibbon(ribbon_))
-            mesh_builder::AppendRibbon(out, ribbon_, mesh, CoveredHalf(mesh, over));
-    } else {
-        mesh_builder::AppendShape(out, mesh.shape, mesh.transform().localToWorldMatrix(), mesh.size,
-                                  mesh.color);
-    }
-}
-
 namespace {
-
-// Solid shapes first, then the road and lane ribbons, then the ground planes: what lies on top is
-// drawn before what it hides, so the depth test spares the shading of hidden ground.
-int Layer(const engine::MeshRenderer& mesh) {
-    using Shape = engine::MeshRenderer::Shape;
-    return mesh.shape == Shape::Plane ? 2 : mesh.shape == Shape::Ribbon ? 1 : 0;
-}
-
-const engine::GameObject* Rider(const engine::GameObject& object) {
-    for (const engine::GameObject* o = &object; o; o = o->parent())
-        if (o->GetComponent<engine::SplineAnimator>()) return o;
-    return nullptr;
-}
 
 // Half the extent, along each world axis, of the box of `size` that `model` places.
 glm::vec3 BoxReach(const glm::mat4& model, const glm::vec3& size) {
@@ -228,55 +186,7 @@ glm::vec3 BoxReach(const glm::mat4& model, const glm::vec3& size) {
            0.5f;
 }
 
-// The outline of a box's shadow on the ground plane: its corners moved along the light down to
-// `height`, wrapped in their convex hull, as a fan of flat sprite triangles.
-void AppendGroundShadow(std::vector<SpriteVertex>& out, const glm::mat4& model,
-                        const glm::vec3& size, const glm::vec3& light) {
-    if (light.y > -0.05f) return;  // a sun at the horizon casts nothing useful
-    std::vector<glm::vec2> points;
-    for (int corner = 0; corner < 8; ++corner) {
-        const glm::vec3 c((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
-                          (corner & 4) ? 0.5f : -0.5f);
-        const glm::vec3 p(model * glm::vec4(c * size, 1.f));
-        const float along = (p.y - kGroundShadowHeight) / -light.y;
-        const glm::vec3 g = p + light * std::max(along, 0.f);
-        points.emplace_back(g.x, g.z);
-    }
-    std::sort(points.begin(), points.end(), [](const glm::vec2& a, const glm::vec2& b) {
-        return a.x < b.x || (a.x == b.x && a.y < b.y);
-    });
-    auto cross = [](const glm::vec2& o, const glm::vec2& a, const glm::vec2& b) {
-        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-    };
-    std::vector<glm::vec2> hull;
-    for (int pass = 0; pass < 2; ++pass) {
-        const size_t start = hull.size();
-        for (const glm::vec2& p : points) {
-            while (hull.size() >= start + 2 && cross(hull[hull.size() - 2], hull.back(), p) <= 0)
-                hull.pop_back();
-            hull.push_back(p);
-        }
-        hull.pop_back();
-        std::reverse(points.begin(), points.end());
-    }
-    for (size_t i = 1; i + 1 < hull.size(); ++i) {
-        for (const glm::vec2& p : {hull[0], hull[i], hull[i + 1]})
-            out.push_back({{p.x, kGroundShadowHeight, p.y}, {0.f, 0.f}, kGroundShadowColor});
-    }
-}
-
 }  // namespace
-
-float SceneRenderer::CoveredHalf(const engine::MeshRenderer& ribbon,
-                                 const std::vector<const engine::MeshRenderer*>& over) {
-    float covered = 0.f;
-    for (const engine::MeshRenderer* other : over) {
-        if (other->spline.get() == ribbon.spline.get() && other->elevation > ribbon.elevation &&
-            other->color.a >= 1.f)
-            covered = std::max(covered, other->width * 0.5f - kCoverMargin);
-    }
-    return covered;
-}
 
 void SceneRenderer::CollectMeshes(engine::World& world, const glm::vec3& lightDirection,
                                   const Frustum& frustum) {
@@ -300,7 +210,7 @@ void SceneRenderer::CollectMeshes(engine::World& world, const glm::vec3& lightDi
         }
         if (fresh) {
             t.id = mesh->id();
-            t.rider = Rider(mesh->gameObject());
+            t.rider = SplineRider(mesh->gameObject());
         }
         if (!fresh && t.matrix == matrix && t.color == mesh->color && t.size == mesh->size &&
             t.shape == shape && t.spline == spline) {
@@ -340,92 +250,55 @@ void SceneRenderer::CollectMeshes(engine::World& world, const glm::vec3& lightDi
 
     // What moves is built only where the camera sees it; the still buffer's squares are culled
     // as they are drawn.
-    for (int pass = 0; pass < kLayers; ++pass) {
+    for (int pass = 0; pass < StillScene::kLayers; ++pass) {
         for (const Moving& m : moving_) {
-            if (Layer(*m.mesh) != pass) continue;
+            if (StillScene::Layer(m.mesh->shape) != pass) continue;
             if (m.mesh->shape != engine::MeshRenderer::Shape::Ribbon) {
                 const glm::vec3 centre(m.tracked->matrix[3]);
                 const glm::vec3 reach = BoxReach(m.tracked->matrix, m.mesh->size);
                 if (!frustum.Sees(centre - reach, centre + reach)) continue;
             }
-            AppendMesh(litVertices_, *m.mesh, {});
+            mesh_builder::AppendMesh(litVertices_, *m.mesh, ribbon_);
         }
-    }
-}
-
-void SceneRenderer::AddGroundCover(GroundCuts& ground, const engine::MeshRenderer& mesh) {
-    // Opaque ground: a ribbon or an upright plane no higher than the ground's top hides the
-    // ground a little under it, up to its edges less the margin that lets its edge be seen
-    // past from any slant.
-    if (mesh.color.a < 1.f) return;
-    if (mesh.shape == engine::MeshRenderer::Shape::Ribbon) {
-        if (!mesh.BuildRibbon(ribbon_)) return;
-        float low = 1e30f, high = -1e30f;
-        for (const engine::RibbonPoint& p : ribbon_) {
-            low = std::min(low, p.position.y);
-            high = std::max(high, p.position.y);
-        }
-        if (high > GroundCuts::kGroundTop) return;
-        for (const GroundOutline& quad :
-             mesh_builder::RibbonCover(ribbon_, mesh.width, kCoverMargin))
-            ground.AddCover(quad, 0.f, low - kCoverDepth, low - kCoverGap);
-    } else if (mesh.shape == engine::MeshRenderer::Shape::Plane) {
-        const glm::mat4& m = mesh.transform().localToWorldMatrix();
-        const float y = m[3].y;
-        if (y > GroundCuts::kGroundTop || glm::normalize(glm::vec3(m[1])).y < 0.999f) return;
-        GroundOutline outline;
-        for (const glm::vec2 c : {glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f),
-                                  glm::vec2(0.5f, 0.5f), glm::vec2(-0.5f, 0.5f)}) {
-            const glm::vec3 p(m * glm::vec4(glm::vec3(c.x, 0.f, c.y) * mesh.size, 1.f));
-            outline.emplace_back(p.x, p.z);
-        }
-        ground.AddCover(outline, kCoverMargin, y - kCoverDepth, y - kCoverGap);
     }
 }
 
 void SceneRenderer::BuildStill(const std::vector<engine::MeshRenderer*>& meshes,
                                const glm::vec3& lightDirection) {
     framesSinceStillBuild_ = 0;
-    std::vector<const engine::MeshRenderer*> ribbons;
+    std::vector<const engine::MeshRenderer*> still;
     for (const engine::MeshRenderer* mesh : meshes) {
         Tracked& t = tracked_[mesh];
         t.inStill = !t.rider && t.stillFrames >= kStillAfterFrames;
-        if (t.inStill && mesh->shape == engine::MeshRenderer::Shape::Ribbon)
-            ribbons.push_back(mesh);
+        if (t.inStill) still.push_back(mesh);
     }
-    GroundCuts ground;
-    for (const engine::MeshRenderer* mesh : meshes)
-        if (tracked_[mesh].inStill) AddGroundCover(ground, *mesh);
-    std::vector<MeshVertex> layers[kLayers], piece;
-    std::vector<SpriteVertex> shadows;
-    for (const engine::MeshRenderer* mesh : meshes) {
-        if (!tracked_[mesh].inStill) continue;
-        piece.clear();
-        AppendMesh(piece, *mesh, ribbons);
-        ground.Cut(piece);
-        std::vector<MeshVertex>& layer = layers[Layer(*mesh)];
-        layer.insert(layer.end(), piece.begin(), piece.end());
-        const glm::mat4& m = mesh->transform().localToWorldMatrix();
-        if (mesh->shape == engine::MeshRenderer::Shape::Box &&
-            mesh->size.y * glm::length(glm::vec3(m[1])) >= kCasterMinHeight)
-            AppendGroundShadow(shadows, m, mesh->size, lightDirection);
-    }
-    std::vector<MeshVertex> vertices;
-    stillCells_.clear();
-    for (int layer = 0; layer < kLayers; ++layer) {
-        SplitIntoCells(layers[layer], kCellSize, vertices, stillCells_);
-        stillLayerEnd_[layer] = stillCells_.size();
-    }
-    std::vector<SpriteVertex> shadowVertices;
-    shadowCells_.clear();
-    SplitIntoCells(shadows, kCellSize, shadowVertices, shadowCells_);
-    stillShadowBuffer_.Upload(shadowVertices.data(), shadowVertices.size() * sizeof(SpriteVertex));
-    StreamBuffer::Attribute(0, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, position));
-    StreamBuffer::Attribute(2, 4, sizeof(SpriteVertex), offsetof(SpriteVertex, color));
-    stillBuffer_.Upload(vertices.data(), vertices.size() * sizeof(MeshVertex));
+    still_.Build(still, lightDirection);
+    // Only what the build wrote is uploaded, into room for the arrays as they may grow.
+    const auto [written, shadowsWritten] = still_.TakeWritten();
+    Refresh(stillBuffer_, stillRoom_, still_.vertices(), written);
     StreamBuffer::Attribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
     StreamBuffer::Attribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
     StreamBuffer::Attribute(2, 4, sizeof(MeshVertex), offsetof(MeshVertex, color));
+    Refresh(stillShadowBuffer_, stillShadowRoom_, still_.shadowVertices(), shadowsWritten);
+    StreamBuffer::Attribute(0, 3, sizeof(SpriteVertex), offsetof(SpriteVertex, position));
+    StreamBuffer::Attribute(2, 4, sizeof(SpriteVertex), offsetof(SpriteVertex, color));
+}
+
+template <class Vertex>
+void SceneRenderer::Refresh(StreamBuffer& buffer, size_t& room, const std::vector<Vertex>& vertices,
+                            Written written) {
+    if (vertices.size() > room || room == 0) {
+        room = std::max<size_t>(vertices.capacity(), 1);
+        buffer.Reserve(room * sizeof(Vertex));
+        written = {};
+        written.Add(0, vertices.size());
+    }
+    if (written.from < written.to) {
+        buffer.Write(written.from * sizeof(Vertex), vertices.data() + written.from,
+                     (written.to - written.from) * sizeof(Vertex));
+    } else {
+        buffer.Bind();
+    }
 }
 
 void SceneRenderer::DrawCells(const std::vector<Cell>& cells, size_t begin, size_t end,
@@ -459,7 +332,7 @@ void SceneRenderer::CollectShadows(const Frustum& frustum) {
         if (!m.tracked->rider) continue;
         const engine::GameObject* owner = m.tracked->rider;
         while (owner && !CastsBlobShadow(*owner))
-            owner = owner->parent() ? Rider(*owner->parent()) : nullptr;
+            owner = owner->parent() ? SplineRider(*owner->parent()) : nullptr;
         if (!owner || m.mesh->shape == engine::MeshRenderer::Shape::Ribbon) continue;
         auto f = std::find_if(footprints.begin(), footprints.end(),
                               [&](const Footprint& known) { return known.owner == owner; });
@@ -552,11 +425,11 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
     StreamBuffer::Attribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
     StreamBuffer::Attribute(2, 4, sizeof(MeshVertex), offsetof(MeshVertex, color));
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(litVertices_.size()));
-    if (!stillCells_.empty()) {
+    if (!still_.cells().empty()) {
         glBindVertexArray(stillBuffer_.vao());
-        for (int layer = 0; layer < kLayers; ++layer)
-            DrawCells(stillCells_, layer ? stillLayerEnd_[layer - 1] : 0, stillLayerEnd_[layer],
-                      frustum, eye);
+        for (int layer = 0; layer < StillScene::kLayers; ++layer)
+            DrawCells(still_.cells(), layer ? still_.layerEnd(layer - 1) : 0,
+                      still_.layerEnd(layer), frustum, eye);
     }
 
     glDisable(GL_CULL_FACE);  // the sky and sprites, either way round
@@ -575,7 +448,8 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
     StreamBuffer::Attribute(0, 2, sizeof(glm::vec2), 0);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sky.size()));
 
-    if (!spriteVertices_.empty() || !shadowCells_.empty()) {
+    const std::vector<Cell>& shadowCells = still_.shadowCells();
+    if (!spriteVertices_.empty() || !shadowCells.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -584,10 +458,10 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
         // them on top far off too.
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-2.f, -64.f);
-        if (!shadowCells_.empty()) {
+        if (!shadowCells.empty()) {
             UseFogged(flat_, viewProjection, eye, fogColor, fogDensity);
             glBindVertexArray(stillShadowBuffer_.vao());
-            DrawCells(shadowCells_, 0, shadowCells_.size(), frustum, eye);
+            DrawCells(shadowCells, 0, shadowCells.size(), frustum, eye);
         }
         UseFogged(sprite_, viewProjection, eye, fogColor, fogDensity);
         spriteBuffer_.Upload(spriteVertices_.data(), spriteVertices_.size() * sizeof(SpriteVertex));

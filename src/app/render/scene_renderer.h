@@ -6,6 +6,7 @@
 
 #include "app/render/gl_program.h"
 #include "app/render/mesh_builder.h"
+#include "app/render/still_scene.h"
 #include "app/render/view_cells.h"
 #include "engine/object.h"
 
@@ -17,18 +18,17 @@ class World;
 
 namespace app {
 
-class GroundCuts;
-
 // Draws the world's 3D content from the engine's render-facing data: a sky that fades from the
 // fog colour at the horizon to a deeper blue overhead, the main camera's view of every enabled
 // mesh renderer, lit by the first light with distance fog, then blob shadows under the cars and
 // particle effects as billboards. A mesh that has kept still for a while (a level's city, road
 // and markings) goes into a buffer that is built once and drawn as it is; what moves, and what
 // rides on a spline animator, is rebuilt on the CPU each frame into streamed buffers. A still
-// mesh that moves, changes or goes away has the still buffer built again. The still buffer is
-// laid out in squares of the ground: a frame draws only the squares in the camera's view, the
-// nearest first. Ground that a higher opaque layer of ground hides (the grass under a road, a
-// lane where a road crosses it) is left out of it.
+// mesh that moves, changes or goes away has the still buffer built again (StillScene builds
+// again only what that reaches). The still buffer is laid out in squares of the ground: a frame
+// draws only the squares in the camera's view, the nearest first. Ground that a higher opaque
+// layer of ground hides (the grass under a road, a lane where a road crosses it) is left out of
+// it.
 //
 // Shadows, in place of a shadow map (a second pass over the whole city that software GL cannot
 // afford at 60 frames a second): every tall still box casts its outline along the light onto
@@ -73,13 +73,11 @@ class SceneRenderer {
                        const Frustum& frustum);
     void BuildStill(const std::vector<engine::MeshRenderer*>& meshes,
                     const glm::vec3& lightDirection);
-    // What a still mesh hides of the ground under it.
-    void AddGroundCover(GroundCuts& ground, const engine::MeshRenderer& mesh);
-    // `over` holds the still ribbons, which may hide part of a ribbon under them.
-    void AppendMesh(std::vector<MeshVertex>& out, const engine::MeshRenderer& mesh,
-                    const std::vector<const engine::MeshRenderer*>& over);
-    static float CoveredHalf(const engine::MeshRenderer& ribbon,
-                             const std::vector<const engine::MeshRenderer*>& over);
+    // Uploads the stretch `written` of `vertices` into `buffer`, whose room (in vertices) it
+    // renews when they outgrow it, and leaves it bound.
+    template <class Vertex>
+    static void Refresh(StreamBuffer& buffer, size_t& room, const std::vector<Vertex>& vertices,
+                        Written written);
     // Draws the cells in [begin, end) that the camera sees, nearest first, from the bound array.
     void DrawCells(const std::vector<Cell>& cells, size_t begin, size_t end, const Frustum& frustum,
                    const glm::vec3& eye);
@@ -92,12 +90,10 @@ class SceneRenderer {
     GlProgram sky_;
     GlProgram flat_;
     StreamBuffer skyBuffer_;
+    StillScene still_;
     StreamBuffer stillBuffer_;
-    static constexpr int kLayers = 3;  // solids, then ribbons, then planes
-    std::vector<Cell> stillCells_;     // layer by layer
-    size_t stillLayerEnd_[kLayers] = {0, 0, 0};
     StreamBuffer stillShadowBuffer_;
-    std::vector<Cell> shadowCells_;
+    size_t stillRoom_ = 0, stillShadowRoom_ = 0;  // vertices the buffers have room for
     std::vector<std::pair<float, size_t>> visible_;
     std::unordered_map<const engine::MeshRenderer*, Tracked> tracked_;
     uint64_t frame_ = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace {
@@ -94,6 +96,80 @@ TEST(ViewCellsSplit, KeepsEveryTriangleWholeInOrderWithinItsSquaresBox) {
     EXPECT_EQ(next, out.size());
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<std::vector<int>>{{0, 2}, {1, 4}, {3}}));
+}
+
+// Parts laid out one by one and merged give the cells that the split of all their triangles gives,
+// with the same triangles in the same order, and so do the merges after some parts changed, went
+// or came, with only their squares marked and only the stretch they wrote uploaded.
+TEST(ViewCellsMerge, PutsTogetherWhatTheSplitOfAllThePartsGives) {
+    auto part = [](int id, std::initializer_list<glm::vec2> centres) {
+        std::vector<Point> triangles;
+        for (const glm::vec2& c : centres)
+            for (const glm::vec3& d :
+                 {glm::vec3(-2.f, 0.f, 0.f), glm::vec3(1.f, 3.f, -1.f), glm::vec3(1.f, -3.f, 1.f)})
+                triangles.push_back({glm::vec3(c.x, 0.f, c.y) + d, id});
+        return triangles;
+    };
+    std::vector<std::vector<Point>> parts = {part(0, {{1.f, 1.f}, {15.f, 2.f}}),
+                                             part(1, {{3.f, 4.f}}),
+                                             part(2, {{-4.f, 25.f}, {12.f, 8.f}, {2.f, 2.f}})};
+    std::vector<app::CellLayout<Point>> laid(4);
+    app::CellMerge<Point> merge;
+    std::vector<Point> merged,
+        uploaded;  // the merge's array and its upload, kept from step to step
+    // Each step changes the parts and names those whose squares it reaches.
+    const std::vector<std::pair<std::function<void()>, std::vector<size_t>>> steps = {
+        {[] {}, {}},
+        {[&] {
+             parts[1] = part(1, {{14.f, 3.f}});
+         },
+         {1}},
+        {[&] {
+             parts.push_back(part(3, {{5.f, 5.f}, {-3.f, 22.f}}));
+         },
+         {3}},
+        {[&] { parts.erase(parts.begin()); }, {0}},
+    };
+    for (size_t s = 0; s < steps.size(); ++s) {
+        SCOPED_TRACE(s);
+        for (size_t p : steps[s].second)
+            if (p < laid.size()) merge.Mark(laid[p]);
+        steps[s].first();
+        if (s == 3) laid.erase(laid.begin());
+        std::vector<const app::CellLayout<Point>*> layouts;
+        std::vector<Point> all;
+        for (size_t p = 0; p < parts.size(); ++p) {
+            laid[p].Split(parts[p], 10.f);
+            if (s == 0 || std::ranges::count(steps[s].second, p)) merge.Mark(laid[p]);
+            layouts.push_back(&laid[p]);
+            all.insert(all.end(), parts[p].begin(), parts[p].end());
+        }
+        std::vector<Point> expected;
+        std::vector<app::Cell> expectedCells, mergedCells;
+        app::SplitIntoCells(all, 10.f, expected, expectedCells);
+        app::Written written;
+        merge.Build(layouts, merged, written);
+        merge.AppendCells(mergedCells);
+        // An upload of what was written, as the renderer makes it, holds the cells.
+        if (merged.size() > uploaded.size()) {
+            uploaded = merged;
+        } else if (written.from < written.to) {
+            std::copy(merged.begin() + static_cast<std::ptrdiff_t>(written.from),
+                      merged.begin() + static_cast<std::ptrdiff_t>(written.to),
+                      uploaded.begin() + static_cast<std::ptrdiff_t>(written.from));
+        }
+        ASSERT_EQ(mergedCells.size(), expectedCells.size());
+        for (size_t c = 0; c < mergedCells.size(); ++c) {
+            const app::Cell &got = mergedCells[c], &want = expectedCells[c];
+            ASSERT_EQ(got.count, want.count);
+            EXPECT_EQ(got.low, want.low);
+            EXPECT_EQ(got.high, want.high);
+            for (size_t i = 0; i < got.count; ++i) {
+                EXPECT_EQ(uploaded[got.first + i].id, expected[want.first + i].id);
+                EXPECT_EQ(uploaded[got.first + i].position, expected[want.first + i].position);
+            }
+        }
+    }
 }
 
 }  // namespace
