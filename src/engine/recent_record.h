@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -18,16 +19,21 @@ class RecentRecord {
 
     void Add(T entry) {
         if (capacity_ == 0) return;
-        if (entries_.size() == capacity_) {
-            // One move of at most `capacity` entries, and only once the record is full.
-            entries_.erase(entries_.begin());
-            if (taken_ > 0) --taken_;
+        if (entries_.size() - first_ == capacity_) {
+            // The oldest leaves the kept range; what left is moved out in one go, once as many
+            // have left as are kept, so that a full record adds in constant time.
+            ++first_;
+            taken_ = std::max(taken_, first_);
         }
         entries_.push_back(std::move(entry));
+        if (first_ == capacity_) Compact();
     }
 
     // The entries kept, oldest first.
-    const std::vector<T>& all() const { return entries_; }
+    const std::vector<T>& all() const {
+        Compact();
+        return entries_;
+    }
 
     // The entries added since the previous take that are still kept, oldest first.
     std::vector<T> TakeNew() {
@@ -39,13 +45,22 @@ class RecentRecord {
 
     void Clear() {
         entries_.clear();
-        taken_ = 0;
+        first_ = taken_ = 0;
     }
 
   private:
+    void Compact() const {
+        if (first_ == 0) return;
+        entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(first_));
+        taken_ -= first_;
+        first_ = 0;
+    }
+
     size_t capacity_;
-    std::vector<T> entries_;
-    size_t taken_ = 0;  // entries_[0, taken_) were taken already
+    // entries_[first_, end) are kept (at most `capacity_`); those before first_ have left.
+    mutable std::vector<T> entries_;
+    mutable size_t first_ = 0;
+    mutable size_t taken_ = 0;  // entries_[first_, taken_) were taken already
 };
 
 }  // namespace engine

@@ -75,40 +75,40 @@ double AudioSource::Elapsed() const {
     return World::Current().realTime() - startTime_;
 }
 
+double AudioSource::Position(double elapsed, double length) const {
+    return loop ? std::fmod(elapsed, length) : elapsed;
+}
+
 bool AudioSource::isPlaying() const {
-    if (!playing_) return false;
-    const AudioClip* c = clip.get();
-    if (!c || c->length() <= 0.0) return false;
-    return loop || Elapsed() < c->length();
+    double length;
+    return playing_ && Sounds(Elapsed(), length);
 }
 
 double AudioSource::time() const {
-    if (!isPlaying()) return 0.0;
+    if (!playing_) return 0.0;
     const double elapsed = Elapsed();
-    return loop ? std::fmod(elapsed, clip->length()) : elapsed;
+    double length;
+    return Sounds(elapsed, length) ? Position(elapsed, length) : 0.0;
 }
 
 float AudioSource::gain() const {
-    if (mute) return 0.f;
-    if (World* world = World::CurrentOrNull(); world && world->GetSystem<AudioSystem>().muted())
-        return 0.f;
+    World* world = World::CurrentOrNull();
+    return Gain(world && world->GetSystem<AudioSystem>().muted());
+}
+
+float AudioSource::Gain(bool worldMuted) const {
+    if (mute || worldMuted) return 0.f;
     float g = std::isnan(volume) ? 0.f : std::clamp(volume, 0.f, 1.f);
     if (const AudioMixerRef::Target out = output.target(); out.mixer && out.group >= 0)
         g *= out.mixer->GroupGain(out.group);
     return g;
 }
 
-AudioVoice AudioSource::voice() const {
-    AudioVoice v;
-    WriteVoice(v);
-    return v;
-}
-
-void AudioSource::WriteVoice(AudioVoice& v) const {
+void AudioSource::FillVoice(double elapsed, double length, bool worldMuted, AudioVoice& v) const {
     v.id = voiceId_;
     v.clip = clip.shared();
-    v.position = time();
-    v.gain = gain();
+    v.position = Position(elapsed, length);
+    v.gain = Gain(worldMuted);
     v.loop = loop;
 }
 

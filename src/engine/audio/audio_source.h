@@ -32,9 +32,17 @@ class AudioSource : public Component {
     // What the listener gets: volume, mute, the world's mute and the output group's gain
     // through its parents.
     float gain() const;
-    AudioVoice voice() const;
-    // voice() into a voice kept from an earlier frame (its clip is then shared already).
-    void WriteVoice(AudioVoice& voice) const;
+    // The voice as it sounds at real time `now` in a world whose sound is muted or not, into a
+    // voice kept from an earlier frame (its clip is then shared already); false, with the voice
+    // untouched, when the source is silent. The system's walk over its sources each frame, which
+    // reads the clock and the world's mute once for all of them.
+    bool WriteVoice(double now, bool worldMuted, AudioVoice& voice) const {
+        const double elapsed = now - startTime_;
+        double length;
+        if (!Sounds(elapsed, length)) return false;
+        FillVoice(elapsed, length, worldMuted, voice);
+        return true;
+    }
 
     void Awake() override;
     void OnEnable() override;
@@ -44,6 +52,20 @@ class AudioSource : public Component {
 
   private:
     double Elapsed() const;
+    // Whether the source sounds `elapsed` seconds after its start, with its clip's length (most
+    // sources are silent most of the time: the frame's walk asks this of every one, inline).
+    bool Sounds(double elapsed, double& length) const {
+        if (!playing_) return false;
+        const AudioClip* c = clip.get();
+        if (!c) return false;
+        length = c->length();
+        if (length <= 0.0) return false;
+        return loop || elapsed < length;
+    }
+    void FillVoice(double elapsed, double length, bool worldMuted, AudioVoice& voice) const;
+    // Seconds into a sounding clip of this length.
+    double Position(double elapsed, double length) const;
+    float Gain(bool worldMuted) const;
 
     bool playing_ = false;
     double startTime_ = 0.0;

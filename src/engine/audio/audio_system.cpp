@@ -34,14 +34,15 @@ const std::shared_ptr<AudioMixer>& AudioSystem::SharedMixer(std::string_view pat
 void AudioSystem::SubmitVoices() {
     // The list is rewritten in place: a voice that sounded last frame keeps its clip, with no
     // change to the clip's share count.
+    const double now = World::Current().realTime();
+    const bool silenced = muted();
     size_t count = 0;
     for (AudioSource* source : sources_.items()) {
-        if (!source->isPlaying()) continue;
         if (count == voices_.size()) voices_.emplace_back();
-        source->WriteVoice(voices_[count++]);
+        if (source->WriteVoice(now, silenced, voices_[count])) ++count;
     }
     voices_.resize(count);
-    backend_->Submit(voices_, World::Current().realTime());
+    backend_->Submit(voices_, now);
 }
 
 }  // namespace engine

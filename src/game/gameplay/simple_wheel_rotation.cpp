@@ -20,8 +20,17 @@ glm::quat TurnedAboutX(const glm::quat& q, float c, float s) {
 void SimpleWheelRotation::Spin(const std::vector<engine::Ref<engine::GameObject>>& wheels,
                                float degrees) {
     if (degrees == 0.f) return;  // a standing car
-    const float half = glm::radians(degrees) * 0.5f;
-    const float c = std::cos(half), s = std::sin(half);
+    // Every traffic car turns its wheels by the same angle in a frame: the turn's cosine and
+    // sine are worked out once for it.
+    thread_local float lastDegrees = 0.f, lastC = 1.f, lastS = 0.f;
+    if (degrees != lastDegrees) {
+        const float half = glm::radians(degrees) * 0.5f;
+        lastC = std::cos(half);
+        lastS = std::sin(half);
+        lastDegrees = degrees;
+    }
+    // In locals: the wheels' stores could alias the kept figures otherwise.
+    const float c = lastC, s = lastS;
     for (const auto& wheel : wheels) {
         if (engine::GameObject* w = wheel.get()) {
             engine::Transform& t = w->transform();

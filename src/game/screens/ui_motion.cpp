@@ -220,14 +220,17 @@ void PanelIntro::Describe(engine::TypeBuilder<PanelIntro>& t) {
 
 void Confetti::Awake() {
     if (colors.empty()) colors.push_back(glm::vec4(1.f));
+    pieces_.reserve(pieces_.size() + static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
         engine::GameObject* o =
             engine::GameObject::Create("Piece" + std::to_string(i), &transform());
+        // Hidden before its parts are added: they wake when the burst shows the piece, instead
+        // of waking now and being put to sleep again at once.
+        o->SetActive(false);
         auto* rect = o->AddComponent<engine::RectTransform>();
         rect->setSizeDelta(pieceSize);
         auto* image = o->AddComponent<engine::Image>();
         image->setRaycastTarget(false);
-        o->SetActive(false);
         pieces_.push_back({engine::Ref<engine::GameObject>(o)});
     }
 }
