@@ -7,6 +7,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/prefetch.h"
 #include "engine/transform.h"
 #include "engine/type_registry.h"
 
@@ -56,19 +57,19 @@ class GameObject : public Object {
         const char* at = reinterpret_cast<const char*>(&transform_);
         const char* last = reinterpret_cast<const char*>(&children_);
         for (; at < last; at += 64)
-            __builtin_prefetch(at);
-        __builtin_prefetch(last);
+            Prefetch(at);
+        Prefetch(last);
     }
     // A change of the pose also marks the children that were read since the last one: a walk that
     // moves many objects asks for their list once the object has arrived (after PrefetchPose),
     // then for their poses once the list has.
     void PrefetchChildList() const {
-        if (transform_.childRead_ && !children_.empty()) __builtin_prefetch(children_.data());
+        if (transform_.childRead_ && !children_.empty()) Prefetch(children_.data());
     }
     void PrefetchChildPoses() const {
         if (!transform_.childRead_) return;
         for (const auto& child : children_)
-            child->PrefetchPose();
+            Prefetch(&child->transform_);  // the line that a marking writes
     }
     GameObject* parent() const { return parent_; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }

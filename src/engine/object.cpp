@@ -14,6 +14,7 @@ constinit
 #endif
     ObjectTable ObjectTable::none_;
 ObjectTable* ObjectTable::current_ = &ObjectTable::none_;
+uint64_t ObjectTable::removals_ = 0;
 
 ObjectId ObjectTable::Add(Object* object) {
     // An object made before any runtime makes the process's.
@@ -54,6 +55,7 @@ void ObjectTable::Erase(ObjectId id) {
     s.object = nullptr;
     s.generation = 0;
     free_.push_back(id.index);
+    ++removals_;
 }
 
 }  // namespace engine

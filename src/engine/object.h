@@ -42,6 +42,11 @@ class ObjectTable {
         return s.generation == id.generation ? s.object : nullptr;
     }
     static size_t LiveCount();
+    // How many objects have been removed from any table so far: while it stays the same, every
+    // object that was live at an earlier reading still is, so a pointer looked up then is good.
+    static uint64_t Removals() {
+        return removals_;
+    }
 
   private:
     friend class Runtime;
@@ -59,6 +64,7 @@ class ObjectTable {
     // The table while no runtime is current: nothing is found in it.
     static ObjectTable none_;
     static ObjectTable* current_;
+    static uint64_t removals_;
 };
 
 // Base of game objects and components: an identity that weak references can check.

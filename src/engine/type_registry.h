@@ -51,6 +51,9 @@ struct TypeInfo {
     std::vector<OperationInfo> operations;
     bool hasUpdate = false;
     bool hasLateUpdate = false;
+    // Asks for the memory an Update of the component will read beyond the component itself,
+    // without waiting for it; for types that declare `void PrefetchUpdate() const`.
+    void (*prefetchUpdate)(const Component*) = nullptr;
 
     const FieldInfo* FindField(std::string_view field) const;
     const OperationInfo* FindOperation(std::string_view operation) const;
@@ -142,6 +145,10 @@ class TypeRegistry {
         // A type that does not override a per-frame hook stays out of that hook's list.
         info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
         info.hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+        if constexpr (requires(const T& t) { t.PrefetchUpdate(); })
+            info.prefetchUpdate = [](const Component* c) {
+                static_cast<const T*>(c)->PrefetchUpdate();
+            };
         return info;
     }
     static TypeInfo& Add(std::type_index type, std::string name);

@@ -15,6 +15,7 @@
 #include "engine/main_thread.h"
 #include "engine/physics/physics_system.h"
 #include "engine/prefab.h"
+#include "engine/prefetch.h"
 #include "engine/prefs.h"
 #include "engine/render/render_system.h"
 #include "engine/resources.h"
@@ -24,6 +25,11 @@
 #include "engine/ui/ui_system.h"
 
 namespace engine {
+namespace {
+
+constexpr size_t kPrefetchAhead = 4;  // components ahead in an update walk, per step
+
+}  // namespace
 
 World* World::current_ = nullptr;
 
@@ -112,6 +118,10 @@ void World::RunUpdates(bool late) {
     const char* hook = late ? "LateUpdate" : "Update";
     for (size_t k = 0; k < lists.types.size(); ++k) {
         const uint32_t type = lists.types[k];
+        if (lists.byType[type].empty()) continue;
+        // The components lie apart from one another, and what their updates read further still:
+        // both are asked for a few components ahead, so that the misses of many overlap.
+        const auto prefetchUpdate = lists.byType[type][0]->type().prefetchUpdate;
         // Components added during the loop are appended and have not started yet; a hook may add
         // a type, so the lists are indexed afresh after each call. The exception boundary sits
         // around the whole walk (cheaper than one per call); after a throw the walk resumes with
@@ -120,7 +130,17 @@ void World::RunUpdates(bool late) {
         while (i < lists.byType[type].size()) {
             try {
                 for (; i < lists.byType[type].size(); ++i) {
-                    Component* c = lists.byType[type][i];
+                    const auto& list = lists.byType[type];
+                    if (i + 2 * kPrefetchAhead < list.size()) {
+                        // Two lines: a component's own fields follow the engine's.
+                        const char* ahead =
+                            reinterpret_cast<const char*>(list[i + 2 * kPrefetchAhead]);
+                        Prefetch(ahead);
+                        Prefetch(ahead + 64);
+                    }
+                    if (prefetchUpdate && i + kPrefetchAhead < list.size())
+                        prefetchUpdate(list[i + kPrefetchAhead]);
+                    Component* c = list[i];
                     if (!c->runnable_) continue;
                     if (late)
                         c->LateUpdate();

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/radix_sort.h"
+#include "engine/prefetch.h"
 
 namespace engine {
 namespace {
@@ -100,8 +101,8 @@ void PhysicsSystem::Refresh() {
         // then the parent's (a moved car's body computes its pose from the car's).
         if (k + 3 * kPrefetchAhead < count) {
             const Collider* ahead = colliders_[k + 3 * kPrefetchAhead];
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(&ahead->isTrigger);  // the line of the centre and size
+            Prefetch(ahead);
+            Prefetch(&ahead->isTrigger);  // the line of the centre and size
         }
         if (k + 2 * kPrefetchAhead < count)
             colliders_[k + 2 * kPrefetchAhead]->gameObject().PrefetchPose();
@@ -140,8 +141,8 @@ void PhysicsSystem::FindContacts() {
     for (size_t i = 0; i < candidates_.size(); ++i) {
         // The pairs come in the grid's order, which is about the order of the slots, with jumps.
         if (i + kPrefetchAhead < candidates_.size()) {
-            __builtin_prefetch(&shapes_[candidates_[i + kPrefetchAhead].a]);
-            __builtin_prefetch(&shapes_[candidates_[i + kPrefetchAhead].b]);
+            Prefetch(&shapes_[candidates_[i + kPrefetchAhead].a]);
+            Prefetch(&shapes_[candidates_[i + kPrefetchAhead].b]);
         }
         const BroadPhase::Pair& p = candidates_[i];
         const Shape& a = shapes_[p.a];

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/game_object.h"
+#include "engine/prefetch.h"
 #include "engine/spline/spline_animator.h"
 #include "engine/world.h"
 
@@ -29,7 +30,7 @@ void SplineAnimatorSystem::Animate() {
         // Each move reads the animator, writes its object's pose and marks the children read
         // since (a car's body, whose box the physics step reads): spread over the heap, they are
         // asked for ahead of the move, each step once the memory of the one before has arrived.
-        if (i + 4 * kPrefetchAhead < count) __builtin_prefetch(animators_[i + 4 * kPrefetchAhead]);
+        if (i + 4 * kPrefetchAhead < count) Prefetch(animators_[i + 4 * kPrefetchAhead]);
         if (i + 3 * kPrefetchAhead < count)
             animators_[i + 3 * kPrefetchAhead]->gameObject().PrefetchPose();
         if (i + 2 * kPrefetchAhead < count)

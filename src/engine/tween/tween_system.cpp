@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/hooks.h"
+#include "engine/prefetch.h"
 #include "engine/transform.h"
 #include "engine/world.h"
 
@@ -276,7 +277,7 @@ void TweenSystem::Animate() {
         Record& r = records[i];
         // The targets lie all over the heap: ask for one a few tweens ahead, so that its write
         // finds it in cache.
-        if (i + kPrefetchAhead < count) __builtin_prefetch((&r)[kPrefetchAhead].target, 1);
+        if (i + kPrefetchAhead < count) PrefetchToWrite((&r)[kPrefetchAhead].target);
         const uint8_t state = r.state;
         // One test passes a running tween; the others take the checks in order.
         if (state != (kAlive | kStarted)) [[unlikely]] {

@@ -46,4 +46,45 @@ TEST(SimpleWheelRotationTest, SpinTurnsEveryLiveWheelAboutItsOwnXAxis) {
     }
 }
 
+// The component keeps its wheels' transforms between frames: it must still see a wheel destroyed
+// after the first frame as gone (its memory, which the next object may take, is not written),
+// and a list longer than it keeps is spun through the list. Each live wheel turns by
+// rotationSpeed x dt a frame.
+TEST(SimpleWheelRotationTest, UpdateTurnsTheLiveWheelsAsWheelsComeAndGo) {
+    for (int count : {4, 6, 9}) {
+        engine::World world;
+        GameObject* car = GameObject::Create("Car");
+        auto* spin = car->AddComponent<SimpleWheelRotation>();
+        spin->rotationSpeed = 90.f;
+        std::vector<GameObject*> wheels;
+        for (int i = 0; i < count; ++i) {
+            wheels.push_back(GameObject::Create("Wheel", &car->transform()));
+            spin->wheels.emplace_back(wheels.back());
+        }
+        const auto angleOf = [](const GameObject* w) {
+            const glm::quat q = w->transform().localRotation();
+            return glm::degrees(2.f * std::atan2(q.x, q.w));
+        };
+        const double dt = 0.1;
+        world.Tick(dt);  // starts the component
+        world.Tick(dt);
+        const float first = angleOf(wheels[0]);
+        EXPECT_NEAR(angleOf(wheels.back()), first, 1e-3f) << count;
+
+        GameObject::Destroy(wheels[1]);
+        world.Tick(dt);  // the wheel goes at the end of this frame
+        world.Tick(dt);
+        for (int i = 0; i < count; ++i) {
+            if (i == 1) continue;
+            EXPECT_NEAR(angleOf(wheels[static_cast<size_t>(i)]), first + 2.f * 90.f * float(dt),
+                        1e-3f)
+                << count << " wheels, wheel " << i;
+        }
+        // A new object may take the destroyed wheel's memory: it is not a wheel, and stays still.
+        GameObject* other = GameObject::Create("Other", &car->transform());
+        world.Tick(dt);
+        EXPECT_EQ(angleOf(other), 0.f) << count;
+    }
+}
+
 }  // namespace
