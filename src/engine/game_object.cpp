@@ -18,11 +18,19 @@ SlabMemory& Slabs() {
 }  // namespace
 
 void* GameObject::operator new(std::size_t size) {
-    return Slabs().Allocate(0, size, SlabMemory::kLineBytes);
+    return operator new(size, Slab::kInner);
+}
+
+void* GameObject::operator new(std::size_t size, Slab slab) {
+    return Slabs().Allocate(static_cast<uint32_t>(slab), size, SlabMemory::kLineBytes);
 }
 
 void GameObject::operator delete(void* p, std::size_t size) noexcept {
     SlabMemory::Release(p, size);
+}
+
+void GameObject::operator delete(void* p, Slab) noexcept {
+    SlabMemory::Release(p, sizeof(GameObject));
 }
 
 GameObject::GameObject(std::string name) : transform_(*this), name_(std::move(name)) {}

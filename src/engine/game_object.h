@@ -18,7 +18,7 @@ struct TypeInfo;
 
 // A node of the scene graph: a name, a tag, an active flag, a transform and components. It owns
 // its children; a scene owns its root objects.
-class GameObject : public Object {
+class GameObject final : public Object {
   public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
@@ -31,6 +31,13 @@ class GameObject : public Object {
     // so that what a change of its local pose touches is one line.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
+    // A prefab instance's leaves (the parts that hold a mesh and nothing below them, most of a
+    // car) come from a slab apart from its inner nodes, which the per-frame walks move and read
+    // (a car, its body, its wheels): those of one instance then share a page or two instead of
+    // lying spread among the leaves.
+    enum class Slab : uint8_t { kInner, kLeaf };
+    static void* operator new(std::size_t size, Slab slab);
+    static void operator delete(void* p, Slab slab) noexcept;  // when the constructor throws
     // Deferred to the end of the frame; takes the children along.
     static void Destroy(GameObject* object);
     static void Destroy(Component* component);

@@ -117,7 +117,9 @@ class CloneMap final : public RemapTable {
     }
 
     std::unique_ptr<GameObject> CloneTree(const GameObject& src) {
-        auto go = std::make_unique<GameObject>(src.name());
+        std::unique_ptr<GameObject> go(
+            new (src.children().empty() ? GameObject::Slab::kLeaf : GameObject::Slab::kInner)
+                GameObject(src.name()));
         go->setTag(src.tag());
         Transform& t = go->transform();
         t.setLocalPosition(src.transform().localPosition());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/game_object.h"
+#include "engine/prefab.h"
 #include "engine/world.h"
 
 using engine::SlabMemory;
@@ -62,6 +63,42 @@ TEST(SlabMemoryTest, GameObjectsStartACacheLine) {
     for (int i = 0; i < 200; ++i) {
         const engine::GameObject* object = engine::GameObject::Create("o");
         EXPECT_EQ(Address(object) % SlabMemory::kLineBytes, 0u) << "object " << i;
+    }
+}
+
+// A clone's inner nodes (what the frame walks move: a car, its body, its wheels) follow one
+// another in memory, with its leaves (the parts that only hold a mesh) apart from them.
+TEST(SlabMemoryTest, AClonesInnerNodesLieTogetherApartFromItsLeaves) {
+    if (!FromSlabs()) GTEST_SKIP() << "blocks come from the global allocator";
+    engine::World world;
+    using engine::GameObject;
+    GameObject* car = GameObject::Create("Car");
+    for (const char* part : {"Body", "Wheel", "Wheel", "Wheel", "Wheel"}) {
+        GameObject* inner = GameObject::Create(part, &car->transform());
+        for (int leaf = 0; leaf < 3; ++leaf)
+            GameObject::Create("Mesh", &inner->transform());
+    }
+    for (int round = 0; round < 2; ++round) {
+        const GameObject* clone = engine::Prefab::Clone(*car);
+        std::vector<std::uintptr_t> inner{Address(clone)}, leaves;
+        for (const auto& part : clone->children()) {
+            inner.push_back(Address(part.get()));
+            for (const auto& mesh : part->children())
+                leaves.push_back(Address(mesh.get()));
+        }
+        // The first inner block of the kind may start a chunk; the rest follow on.
+        const std::uintptr_t block = inner[2] - inner[1];
+        EXPECT_GE(block, sizeof(GameObject)) << "round " << round;
+        EXPECT_LT(block, sizeof(GameObject) + SlabMemory::kLineBytes) << "round " << round;
+        for (size_t i = 1; i < inner.size(); ++i) {
+            if (inner[i] / SlabMemory::kChunkBytes != inner[i - 1] / SlabMemory::kChunkBytes)
+                continue;  // across chunks
+            EXPECT_EQ(inner[i] - inner[i - 1], block) << "round " << round << " node " << i;
+        }
+        for (std::uintptr_t leaf : leaves) {
+            EXPECT_FALSE(leaf > inner.front() && leaf < inner.back())
+                << "round " << round << ": a leaf lies among the inner nodes";
+        }
     }
 }
 
