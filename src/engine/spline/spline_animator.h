@@ -69,6 +69,8 @@ class SplineAnimator : public Component {
     void Advance(float dt);
 
   private:
+    friend class SplineAnimatorSystem;
+
     void Place();
 
     Ref<SplineContainer> container_;
@@ -80,6 +82,7 @@ class SplineAnimator : public Component {
     // half is the way back.
     float phase_ = 0.f;
     bool playing_ = false;
+    uint32_t slot_ = UINT32_MAX;  // place in the animator system's list while enabled
 };
 
 }  // namespace engine

@@ -1,7 +1,5 @@
 #include "engine/spline/spline_animator_system.h"
 
-#include <algorithm>
-
 #include "engine/game_object.h"
 #include "engine/prefetch.h"
 #include "engine/spline/spline_animator.h"
@@ -16,11 +14,20 @@ constexpr size_t kPrefetchAhead = 4;
 }  // namespace
 
 void SplineAnimatorSystem::Add(SplineAnimator* animator) {
+    if (animator->slot_ != UINT32_MAX) return;
+    animator->slot_ = static_cast<uint32_t>(animators_.size());
     animators_.push_back(animator);
 }
 
+// The last animator takes the slot: each moves only its own object, so the order of the walk
+// changes nothing, and taking a level's thousands of cars down stays linear.
 void SplineAnimatorSystem::Remove(SplineAnimator* animator) {
-    std::erase(animators_, animator);
+    const uint32_t slot = animator->slot_;
+    if (slot == UINT32_MAX) return;
+    animators_[slot] = animators_.back();
+    animators_[slot]->slot_ = slot;
+    animators_.pop_back();
+    animator->slot_ = UINT32_MAX;
 }
 
 void SplineAnimatorSystem::Animate() {

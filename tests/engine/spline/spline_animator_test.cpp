@@ -206,6 +206,43 @@ TEST_F(SplineAnimatorTest, DisabledOrInactiveAnimatorsStandStill) {
     EXPECT_NEAR(animator->normalizedTime(), 0.25f, 1e-4f);
 }
 
+// Animators leave the walk from any place in it and come back: the rest keep running, and each
+// one that left stands still.
+TEST_F(SplineAnimatorTest, AnimatorsLeaveAndRejoinTheWalkFromAnyPlace) {
+    std::vector<SplineAnimator*> cars{animator};
+    for (int i = 1; i < 6; ++i) {
+        cars.push_back(GameObject::Create("Car")->AddComponent<SplineAnimator>());
+        cars.back()->setContainer(road);
+    }
+    for (SplineAnimator* a : cars) {
+        a->setDuration(4.f);
+        a->setLoopMode(Loop::Once);
+        a->Play();
+    }
+    auto expectTimes = [&](const std::vector<float>& want) {
+        for (size_t i = 0; i < cars.size(); ++i)
+            EXPECT_NEAR(cars[i]->normalizedTime(), want[i], 1e-4f) << "car " << i;
+    };
+    cars[0]->setEnabled(false);  // the first, the last and one between
+    cars[5]->setEnabled(false);
+    cars[2]->gameObject().SetActive(false);
+    Run(1);
+    expectTimes({0, .25f, 0, .25f, .25f, 0});
+    cars[5]->setEnabled(true);
+    cars[0]->setEnabled(true);
+    cars[3]->setEnabled(false);
+    cars[3]->setEnabled(false);  // twice: still out once
+    Run(1);
+    expectTimes({.25f, .5f, 0, .25f, .5f, .25f});
+    GameObject::Destroy(&cars[1]->gameObject());
+    cars[2]->gameObject().SetActive(true);
+    cars[3]->setEnabled(true);
+    world.Tick(kFrame);  // car 1 goes at the end of this frame
+    cars.erase(cars.begin() + 1);
+    Run(1 - kFrame);
+    expectTimes({.5f, .25f, .5f, .75f, .5f});
+}
+
 TEST_F(SplineAnimatorTest, ADestroyedContainerLeavesTheObjectWhereItIs) {
     animator->setDuration(1.f);
     animator->Play();
