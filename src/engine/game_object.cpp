@@ -162,7 +162,7 @@ Component* GameObject::FindComponent(std::string_view typeName) const {
     return nullptr;
 }
 
-std::vector<std::unique_ptr<GameObject>>* GameObject::OwnerList() {
+ObjectList* GameObject::OwnerList() {
     if (parent_) return &parent_->children_;
     if (scene_) return &scene_->roots_;
     return nullptr;

@@ -7,6 +7,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/object_list.h"
 #include "engine/prefetch.h"
 #include "engine/transform.h"
 #include "engine/type_registry.h"
@@ -79,7 +80,7 @@ class GameObject final : public Object {
             Prefetch(&child->transform_);  // the line that a marking writes
     }
     GameObject* parent() const { return parent_; }
-    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    const ObjectList& children() const { return children_; }
     Scene* scene() const;
     // Slash-separated names from the scene root ("Canvas/WinPanel/Next").
     std::string path() const;
@@ -154,13 +155,13 @@ class GameObject final : public Object {
     void RefreshActive();
     void CollectSubtree(std::vector<GameObject*>& out);
     // The owning list of this object (its parent's children or its scene's roots), if any.
-    std::vector<std::unique_ptr<GameObject>>* OwnerList();
+    ObjectList* OwnerList();
 
     // What the per-frame walks read first: the transform (its local pose in the line it shares
     // with the object's header, see operator new) and the links up and down the tree.
     Transform transform_;
     GameObject* parent_ = nullptr;
-    std::vector<std::unique_ptr<GameObject>> children_;
+    ObjectList children_;
     Scene* scene_ = nullptr;  // set on roots; children ask their root
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;

@@ -80,7 +80,7 @@ class FileContext final : public LoadContext {
         return found;
     }
 
-    void RunFixups(std::vector<std::unique_ptr<GameObject>>& roots) {
+    void RunFixups(ObjectList& roots) {
         roots_ = &roots;
         for (auto& fix : fixups_)
             fix();
@@ -92,7 +92,7 @@ class FileContext final : public LoadContext {
   private:
     std::string label_;
     bool sceneMode_;
-    std::vector<std::unique_ptr<GameObject>>* roots_ = nullptr;
+    ObjectList* roots_ = nullptr;
     std::vector<std::function<void()>> fixups_;
 };
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/object_list.h"
+
 namespace engine {
 
 class GameObject;
@@ -26,7 +28,7 @@ class Prefab {
     ~Prefab();
 
     const std::string& label() const { return label_; }
-    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    const ObjectList& roots() const { return roots_; }
     const GameObject& root() const { return *roots_.front(); }
 
     // A clone of the (first) root under `parent`, keeping its local placement, or at the root of
@@ -49,7 +51,7 @@ class Prefab {
   private:
     Prefab() = default;
     std::string label_;
-    std::vector<std::unique_ptr<GameObject>> roots_;
+    ObjectList roots_;
 };
 
 }  // namespace engine

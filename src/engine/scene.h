@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/object_list.h"
+
 namespace engine {
 
 class GameObject;
@@ -18,7 +20,7 @@ class Scene {
 
     const std::string& name() const { return name_; }
     int buildIndex() const { return buildIndex_; }
-    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    const ObjectList& roots() const { return roots_; }
     GameObject* FindRoot(std::string_view name) const;
     // Takes a detached object as a root; wakes it (Awake, OnEnable) unless told not to yet.
     GameObject* AdoptRoot(std::unique_ptr<GameObject> object, bool wake = true);
@@ -30,7 +32,7 @@ class Scene {
 
     std::string name_;
     int buildIndex_;
-    std::vector<std::unique_ptr<GameObject>> roots_;
+    ObjectList roots_;
 };
 
 }  // namespace engine

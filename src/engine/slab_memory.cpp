@@ -1,5 +1,7 @@
 #include "engine/slab_memory.h"
 
+#include <algorithm>
+#include <bit>
 #include <new>
 
 #if defined(__linux__)
@@ -61,6 +63,21 @@ void* SlabMemory::Allocate(uint32_t kind, std::size_t size, std::size_t align) {
     Node* n = *head;
     *head = n->next;
     return n;
+}
+
+std::size_t SlabMemory::SmallSize(std::size_t bytes) {
+    return bytes > kMaxSize ? bytes : std::max(std::bit_ceil(bytes), std::size_t{16});
+}
+
+void* SlabMemory::AllocateSmall(std::size_t bytes) {
+    static auto* slabs = new SlabMemory();  // outlives every static holding containers
+    const std::size_t size = SmallSize(bytes);
+    if (!FromSlab(size)) return ::operator new(size);
+    return slabs->Allocate(static_cast<uint32_t>(std::countr_zero(size)), size);
+}
+
+void SlabMemory::ReleaseSmall(void* p, std::size_t bytes) noexcept {
+    Release(p, SmallSize(bytes));
 }
 
 void SlabMemory::Release(void* p, std::size_t size) noexcept {

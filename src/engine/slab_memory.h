@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace engine {
@@ -28,6 +29,11 @@ class SlabMemory {
     // A block of `size` bytes from any SlabMemory; null does nothing.
     static void Release(void* p, std::size_t size) noexcept;
 
+    // Storage for small containers (see SlabAllocator): blocks of `bytes` rounded up to a power
+    // of two, one kind per size; larger ones come from the global operator new.
+    static void* AllocateSmall(std::size_t bytes);
+    static void ReleaseSmall(void* p, std::size_t bytes) noexcept;
+
   private:
     struct Node {
         Node* next;
@@ -36,9 +42,32 @@ class SlabMemory {
         Node** head;
     };
     static bool FromSlab(std::size_t size);
+    static std::size_t SmallSize(std::size_t bytes);
     static void Push(void* p) noexcept;
     static void Refill(Node** head, std::size_t size, std::size_t align);
     std::vector<std::unique_ptr<Node*>> heads_;  // stable addresses: chunks point at them
+};
+
+// A standard allocator over SlabMemory::AllocateSmall, for the containers a frame reads for
+// thousands of objects: a car's list of children, read whenever the car moves, then lies on a huge
+// page beside the lists of the cars made with it, instead of anywhere in the heap's 4 KiB pages
+// (a page walk apiece, on which a prefetch gives up).
+template <class T>
+struct SlabAllocator {
+    static_assert(alignof(T) <= 16, "small blocks are aligned to 16 bytes");
+    using value_type = T;
+
+    SlabAllocator() = default;
+    template <class U>
+    SlabAllocator(const SlabAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(SlabMemory::AllocateSmall(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { SlabMemory::ReleaseSmall(p, n * sizeof(T)); }
+
+    friend bool operator==(const SlabAllocator&, const SlabAllocator&) { return true; }
 };
 
 }  // namespace engine

@@ -387,8 +387,7 @@ void World::DontDestroyOnLoad(GameObject* object) {
 
 namespace {
 
-GameObject* FindIn(const std::vector<std::unique_ptr<GameObject>>& list, std::string_view path,
-                   bool includeInactive) {
+GameObject* FindIn(const ObjectList& list, std::string_view path, bool includeInactive) {
     const size_t slash = path.find('/');
     const std::string_view head = path.substr(0, slash);
     for (const auto& o : list) {
@@ -400,8 +399,7 @@ GameObject* FindIn(const std::vector<std::unique_ptr<GameObject>>& list, std::st
     return nullptr;
 }
 
-GameObject* FindNamed(const std::vector<std::unique_ptr<GameObject>>& list, std::string_view name,
-                      bool includeInactive) {
+GameObject* FindNamed(const ObjectList& list, std::string_view name, bool includeInactive) {
     for (const auto& o : list) {
         if (!includeInactive && !o->activeInHierarchy()) continue;
         if (o->name() == name) return o.get();

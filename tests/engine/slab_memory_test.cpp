@@ -102,4 +102,36 @@ TEST(SlabMemoryTest, AClonesInnerNodesLieTogetherApartFromItsLeaves) {
     }
 }
 
+// Small blocks come in powers of two from 16 bytes, one kind per size: a released block is
+// what the next request of its size gets, whatever it asked for within that size, and never
+// what a larger size gets.
+TEST(SlabMemoryTest, SmallBlocksComeInPowersOfTwo) {
+    if (!FromSlabs()) GTEST_SKIP() << "blocks come from the global allocator";
+    struct Case {
+        std::size_t asked, again, block;
+    };
+    for (const Case c : {Case{1, 16, 16}, Case{17, 32, 32}, Case{100, 65, 128},
+                         Case{SlabMemory::kMaxSize, 513, SlabMemory::kMaxSize}}) {
+        SCOPED_TRACE(testing::Message() << c.asked << " bytes");
+        void* block = SlabMemory::AllocateSmall(c.asked);
+        SlabMemory::ReleaseSmall(block, c.asked);
+        void* again = SlabMemory::AllocateSmall(c.again);
+        EXPECT_EQ(again, block);
+        SlabMemory::ReleaseSmall(again, c.again);
+        void* larger = SlabMemory::AllocateSmall(c.block + 1);
+        EXPECT_NE(larger, block);
+        SlabMemory::ReleaseSmall(larger, c.block + 1);
+    }
+}
+
+// A container grows through every small size into the heap's and back, keeping what it holds.
+TEST(SlabMemoryTest, AContainerGrowsPastTheSmallSizesAndBack) {
+    std::vector<int, engine::SlabAllocator<int>> list;
+    for (int i = 0; i < 1000; ++i)
+        list.push_back(i);
+    list.resize(3);
+    list.shrink_to_fit();
+    EXPECT_EQ(list, (std::vector<int, engine::SlabAllocator<int>>{0, 1, 2}));
+}
+
 }  // namespace
