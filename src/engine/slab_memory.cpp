@@ -71,8 +71,9 @@ std::size_t SlabMemory::SmallSize(std::size_t bytes) {
 
 void* SlabMemory::AllocateSmall(std::size_t bytes) {
     static auto* slabs = new SlabMemory();  // outlives every static holding containers
+    // A size past the slabs' (not a power of two) goes to the global operator new in Allocate,
+    // before its kind is looked at.
     const std::size_t size = SmallSize(bytes);
-    if (!FromSlab(size)) return ::operator new(size);
     return slabs->Allocate(static_cast<uint32_t>(std::countr_zero(size)), size);
 }
 
