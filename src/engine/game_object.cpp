@@ -1,5 +1,7 @@
 #include "engine/game_object.h"
 
+#include <cstddef>
+
 #include "engine/hooks.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -33,7 +35,17 @@ void GameObject::operator delete(void* p, Slab) noexcept {
     SlabMemory::Release(p, sizeof(GameObject));
 }
 
-GameObject::GameObject(std::string name) : transform_(*this), name_(std::move(name)) {}
+GameObject::GameObject(std::string name) : name_(std::move(name)) {
+    // The lines the per-frame walks read (see the members), on 64-bit hosts.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr size_t kLine = SlabMemory::kLineBytes;
+    static_assert(sizeof(void*) != 8 || offsetof(GameObject, parent_) == kLine);
+    static_assert(sizeof(void*) != 8 ||
+                  offsetof(GameObject, worldCache_) + offsetof(Transform::WorldCache, matrix) ==
+                      2 * kLine);
+#pragma GCC diagnostic pop
+}
 
 GameObject::~GameObject() {
     // Children go first so that every component still sees a whole parent while it dies.

@@ -57,19 +57,26 @@ class GameObject final : public Object {
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
-    // Asks for the memory that a read or a change of the transform's world pose touches (the
-    // pose with its caches, and the links to the parent and the children) without waiting for
-    // it: for a walk over many objects, a few objects ahead of the one it reads.
+    // Ask for the memory that a change of the transform's local pose touches (the pose and the
+    // links to the parent and the children), or that a read of its world pose does (the world
+    // cache too), without waiting for it: for a walk over many objects, a few objects ahead of
+    // the one it moves or reads.
+    void PrefetchLinks() const {
+        Prefetch(&transform_);
+        Prefetch(&parent_);
+    }
     void PrefetchPose() const {
-        // From the transform up to the children's list, whose start and end are what is read.
-        const char* at = reinterpret_cast<const char*>(&transform_);
-        const char* last = reinterpret_cast<const char*>(&children_);
-        for (; at < last; at += 64)
-            Prefetch(at);
-        Prefetch(last);
+        PrefetchLinks();
+        Prefetch(&worldCache_.matrix);
+    }
+    // Once the links have arrived: what a read of the world pose goes on to, the parent's pose and
+    // the own matrix (unless the last read found the parent's: a car's body).
+    void PrefetchWorldSources() const {
+        if (!transform_.sharesParentWorld_) Prefetch(&worldCache_.matrix);
+        if (parent_) parent_->PrefetchPose();
     }
     // A change of the pose also marks the children that were read since the last one: a walk that
-    // moves many objects asks for their list once the object has arrived (after PrefetchPose),
+    // moves many objects asks for their list once the object has arrived (after PrefetchLinks),
     // then for their poses once the list has.
     void PrefetchChildList() const {
         if (transform_.childRead_ && !children_.empty()) Prefetch(children_.data());
@@ -157,11 +164,13 @@ class GameObject final : public Object {
     // The owning list of this object (its parent's children or its scene's roots), if any.
     ObjectList* OwnerList();
 
-    // What the per-frame walks read first: the transform (its local pose in the line it shares
-    // with the object's header, see operator new) and the links up and down the tree.
+    // What the per-frame walks read, in three cache lines (see operator new): the header with the
+    // transform's local pose; the links up and down the tree with the world rotation and scale;
+    // the world matrix. Moving an object reads the first two, reading its world pose all three.
     Transform transform_;
     GameObject* parent_ = nullptr;
     ObjectList children_;
+    Transform::WorldCache worldCache_;
     Scene* scene_ = nullptr;  // set on roots; children ask their root
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;

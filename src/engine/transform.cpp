@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <stdexcept>
 
@@ -58,37 +59,69 @@ void Transform::setLocalEulerAngles(const glm::vec3& degrees) {
     setLocalRotation(Euler(degrees));
 }
 
+// A transform is only ever its game object's member, so the object lies at a fixed distance
+// before it: finding it costs no load (a reference kept here would, and would not fit in the line
+// of the local pose).
+GameObject& Transform::Owner() const {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr std::size_t kAt = offsetof(GameObject, transform_);
+#pragma GCC diagnostic pop
+    return *reinterpret_cast<GameObject*>(reinterpret_cast<char*>(const_cast<Transform*>(this)) -
+                                          kAt);
+}
+
+GameObject& Transform::gameObject() const {
+    return Owner();
+}
+
+Transform::WorldCache& Transform::OwnCache() const {
+    return Owner().worldCache_;
+}
+
+const Transform::WorldCache& Transform::Cache() const {
+    const Transform* t = this;
+    while (t->sharesParentWorld_)
+        t = &t->Owner().parent_->transform_;
+    return t->OwnCache();
+}
+
+const glm::mat4& Transform::localToWorldMatrix() const {
+    EnsureWorld();
+    return Cache().matrix;
+}
+
 void Transform::MarkTreeDirty() {
     dirty_ = true;
     if (!childRead_) return;
     childRead_ = false;
-    for (const auto& child : owner_.children_)
+    for (const auto& child : Owner().children_)
         child->transform_.MarkDirty();
 }
 
-// Under an identity parent the world pose is the local one, and a child without a pose of its
-// own (a car's body under the car) takes its parent's: both without a matrix product, and with
-// the figures the product gives (up to the sign of a zero).
+// Under an identity parent the world pose is the local one, without a matrix product. A child
+// without a pose of its own (a car's body under the car) has its parent's, and reads it from the
+// parent's cache: a walk that moves many such objects writes one cache for each instead of two.
 void Transform::ComputeWorld() const {
     const bool localIdentity = localPosition_ == glm::vec3(0.f) &&
                                localRotation_ == glm::quat(1.f, 0.f, 0.f, 0.f) &&
                                localScale_ == glm::vec3(1.f);
     const Transform* p = ParentWithWorld();
+    sharesParentWorld_ = p && !p->identity_ && localIdentity;
     if (p && !p->identity_) {
-        if (localIdentity) {
-            world_ = p->world_;
-            worldRotation_ = p->worldRotation_;
-            worldScale_ = p->worldScale_;
-        } else {
-            world_ = p->world_ * LocalMatrix();
-            worldRotation_ = p->worldRotation_ * localRotation_;
-            worldScale_ = p->worldScale_ * localScale_;
+        if (!localIdentity) {
+            const WorldCache& from = p->Cache();
+            WorldCache& to = OwnCache();
+            to.matrix = from.matrix * LocalMatrix();
+            to.rotation = from.rotation * localRotation_;
+            to.scale = from.scale * localScale_;
         }
         identity_ = false;
     } else {
-        world_ = LocalMatrix();
-        worldRotation_ = localRotation_;
-        worldScale_ = localScale_;
+        WorldCache& to = OwnCache();
+        to.matrix = LocalMatrix();
+        to.rotation = localRotation_;
+        to.scale = localScale_;
         identity_ = localIdentity;
     }
     dirty_ = false;
@@ -120,7 +153,7 @@ glm::mat4 Transform::worldToLocalMatrix() const {
 glm::vec3 Transform::position() const {
     if (dirty_ && WorldIsLocal()) return localPosition_;
     EnsureWorld();
-    return glm::vec3(world_[3]);
+    return glm::vec3(Cache().matrix[3]);
 }
 
 void Transform::setPosition(const glm::vec3& world) {
@@ -130,7 +163,7 @@ void Transform::setPosition(const glm::vec3& world) {
 glm::quat Transform::rotation() const {
     if (dirty_ && WorldIsLocal()) return localRotation_;
     EnsureWorld();
-    return worldRotation_;
+    return Cache().rotation;
 }
 
 void Transform::setRotation(const glm::quat& world) {
@@ -144,7 +177,7 @@ glm::vec3 Transform::eulerAngles() const {
 glm::vec3 Transform::lossyScale() const {
     if (dirty_ && WorldIsLocal()) return localScale_;
     EnsureWorld();
-    return worldScale_;
+    return Cache().scale;
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
@@ -185,35 +218,35 @@ void Transform::Translate(const glm::vec3& delta, Space space) {
 }
 
 Transform* Transform::parent() const {
-    return owner_.parent_ ? &owner_.parent_->transform_ : nullptr;
+    return Owner().parent_ ? &Owner().parent_->transform_ : nullptr;
 }
 
 int Transform::childCount() const {
-    return static_cast<int>(owner_.children_.size());
+    return static_cast<int>(Owner().children_.size());
 }
 
 Transform& Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) {
         throw std::out_of_range("child index " + std::to_string(index) + " out of range on '" +
-                                owner_.name() + "'");
+                                Owner().name() + "'");
     }
-    return owner_.children_[static_cast<size_t>(index)]->transform_;
+    return Owner().children_[static_cast<size_t>(index)]->transform_;
 }
 
 int Transform::GetSiblingIndex() const {
-    const auto& list = owner_.parent_  ? owner_.parent_->children_
-                       : owner_.scene_ ? owner_.scene_->roots_
-                                       : owner_.children_;  // detached: no siblings
+    const auto& list = Owner().parent_  ? Owner().parent_->children_
+                       : Owner().scene_ ? Owner().scene_->roots_
+                                        : Owner().children_;  // detached: no siblings
     for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].get() == &owner_) return static_cast<int>(i);
+        if (list[i].get() == &Owner()) return static_cast<int>(i);
     }
     return 0;
 }
 
 void Transform::SetSiblingIndex(int index) {
-    auto* list = owner_.parent_  ? &owner_.parent_->children_
-                 : owner_.scene_ ? &owner_.scene_->roots_
-                                 : nullptr;
+    auto* list = Owner().parent_  ? &Owner().parent_->children_
+                 : Owner().scene_ ? &Owner().scene_->roots_
+                                  : nullptr;
     if (!list) return;
     const int from = GetSiblingIndex();
     const int to = std::clamp(index, 0, static_cast<int>(list->size()) - 1);
@@ -229,7 +262,7 @@ Transform* Transform::Find(std::string_view path) const {
         const std::string_view name = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         const Transform* next = nullptr;
-        for (const auto& child : at->owner_.children_) {
+        for (const auto& child : at->Owner().children_) {
             if (child->name() == name) {
                 next = &child->transform_;
                 break;
@@ -242,14 +275,14 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 bool Transform::IsChildOf(const Transform& other) const {
-    for (const GameObject* o = &owner_; o; o = o->parent_) {
+    for (const GameObject* o = &Owner(); o; o = o->parent_) {
         if (&o->transform_ == &other) return true;
     }
     return false;
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
-    owner_.SetParentInternal(newParent ? &newParent->owner_ : nullptr, worldPositionStays);
+    Owner().SetParentInternal(newParent ? &newParent->Owner() : nullptr, worldPositionStays);
 }
 
 }  // namespace engine

@@ -15,11 +15,10 @@ enum class Space { Self, World };
 // forward is +z (the convention of the content files). Angles in degrees.
 class Transform {
   public:
-    explicit Transform(GameObject& owner) : owner_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
-    GameObject& gameObject() const { return owner_; }
+    GameObject& gameObject() const;
 
     const glm::vec3& localPosition() const { return localPosition_; }
     void setLocalPosition(const glm::vec3& p) {
@@ -55,10 +54,7 @@ class Transform {
     // whatever is derived from it need not be computed again.
     uint32_t changeCount() const { return changes_; }
 
-    const glm::mat4& localToWorldMatrix() const {
-        EnsureWorld();
-        return world_;
-    }
+    const glm::mat4& localToWorldMatrix() const;
     // The world pose is the identity: a root without a pose, or below such roots only.
     bool isIdentity() const {
         EnsureWorld();
@@ -100,6 +96,23 @@ class Transform {
     friend class Scene;
     friend class PrefabBuilder;
 
+    Transform() = default;  // a game object's own, its first member after the object's header
+
+    // The world pose, computed from the parent's and the local one. The game object keeps it after
+    // its links to the parent and the children (see GameObject): a walk that moves objects reads
+    // their links and not this, and one that reads poses finds both in the line after the local
+    // pose, the matrix in the next.
+    struct WorldCache {
+        glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+        glm::vec3 scale{1.f};
+        alignas(16) glm::mat4 matrix{1.f};
+    };
+    GameObject& Owner() const;
+    WorldCache& OwnCache() const;
+    // The cache that holds this transform's world pose (valid when not dirty): its own, or that of
+    // the nearest transform above that has one of its own.
+    const WorldCache& Cache() const;
+
     // The world matrix, rotation and scale are cached and recomputed on the first read after this
     // transform or one above it changed. A dirty transform's descendants are all dirty, so
     // marking stops at the first one that already is; and it skips the children altogether when
@@ -129,18 +142,16 @@ class Transform {
 
     // What a change of the local pose touches: the local pose, the flags and the change count,
     // 48 bytes that fill the game object's first cache line after its header (see GameObject).
-    // The cached world pose follows.
     glm::vec3 localPosition_{0.f};
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 localScale_{1.f};
     mutable bool dirty_ = true;
     mutable bool childRead_ = false;  // a child computed its world since the last marking
     mutable bool identity_ = false;   // the world pose is the identity (valid when not dirty)
+    // Valid when not dirty: the world pose is the parent's, which is not the identity (the local
+    // pose is), and the own cache is left as it was rather than filled with a copy of the parent's.
+    mutable bool sharesParentWorld_ = false;
     uint32_t changes_ = 0;
-    GameObject& owner_;
-    mutable glm::vec3 worldScale_{1.f};
-    mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
-    mutable glm::mat4 world_{1.f};
 };
 
 }  // namespace engine

@@ -105,11 +105,9 @@ void PhysicsSystem::Refresh() {
             Prefetch(&ahead->isTrigger);  // the line of the centre and size
         }
         if (k + 2 * kPrefetchAhead < count)
-            colliders_[k + 2 * kPrefetchAhead]->gameObject().PrefetchPose();
-        if (k + kPrefetchAhead < count) {
-            if (const GameObject* parent = colliders_[k + kPrefetchAhead]->gameObject().parent())
-                parent->PrefetchPose();
-        }
+            colliders_[k + 2 * kPrefetchAhead]->gameObject().PrefetchLinks();
+        if (k + kPrefetchAhead < count)
+            colliders_[k + kPrefetchAhead]->gameObject().PrefetchWorldSources();
         Collider& c = *colliders_[k];
         Source& source = sources_[k];
         const uint32_t changes = c.transform().changeCount();

@@ -39,7 +39,7 @@ void SplineAnimatorSystem::Animate() {
         // asked for ahead of the move, each step once the memory of the one before has arrived.
         if (i + 4 * kPrefetchAhead < count) Prefetch(animators_[i + 4 * kPrefetchAhead]);
         if (i + 3 * kPrefetchAhead < count)
-            animators_[i + 3 * kPrefetchAhead]->gameObject().PrefetchPose();
+            animators_[i + 3 * kPrefetchAhead]->gameObject().PrefetchLinks();
         if (i + 2 * kPrefetchAhead < count)
             animators_[i + 2 * kPrefetchAhead]->gameObject().PrefetchChildList();
         if (i + kPrefetchAhead < count)

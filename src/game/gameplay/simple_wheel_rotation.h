@@ -22,9 +22,6 @@ namespace game {
 // Design-time fields: "wheels", "rotationSpeed".
 class SimpleWheelRotation : public engine::Component {
   public:
-    // Each turns about its own X axis. Set before the first update: the component keeps what
-    // the list points at from then on (until an object is destroyed, when it looks again).
-    std::vector<engine::Ref<engine::GameObject>> wheels;
     // Degrees per second.
     float rotationSpeed = 360.f;
 
@@ -40,13 +37,19 @@ class SimpleWheelRotation : public engine::Component {
   private:
     // A frame with thousands of cars would otherwise look each wheel up in the object table,
     // a cache miss of its own before the wheel's: the live wheels' transforms are kept here, in
-    // the component itself, while no object has been destroyed since they were looked up.
+    // the component itself, while no object has been destroyed since they were looked up. What an
+    // update reads comes first, in the component's first two cache lines.
     static constexpr size_t kKeptWheels = 6;  // the most a traffic model has
     void KeepWheels();
-    std::array<engine::Transform*, kKeptWheels> kept_{};
     uint8_t keptCount_ = 0;
     bool keptAll_ = false;          // false: more wheels than kept_ holds, spun through the list
     uint64_t keptAt_ = UINT64_MAX;  // ObjectTable::Removals() when kept_ was filled
+    std::array<engine::Transform*, kKeptWheels> kept_{};
+
+  public:
+    // Each turns about its own X axis. Set before the first update: the component keeps what
+    // the list points at from then on (until an object is destroyed, when it looks again).
+    std::vector<engine::Ref<engine::GameObject>> wheels;
 };
 
 }  // namespace game
