@@ -99,9 +99,9 @@ class Transform {
     Transform() = default;  // a game object's own, its first member after the object's header
 
     // The world pose, computed from the parent's and the local one. The game object keeps it after
-    // its links to the parent and the children (see GameObject): a walk that moves objects reads
-    // their links and not this, and one that reads poses finds both in the line after the local
-    // pose, the matrix in the next.
+    // its links to the parent and the children (see GameObject): the rotation and scale share the
+    // line of the links, the matrix has the next one, which a walk that only moves objects never
+    // reads.
     struct WorldCache {
         glm::quat rotation{1.f, 0.f, 0.f, 0.f};
         glm::vec3 scale{1.f};
