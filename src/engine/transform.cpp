@@ -107,9 +107,10 @@ void Transform::ComputeWorld() const {
                                localRotation_ == glm::quat(1.f, 0.f, 0.f, 0.f) &&
                                localScale_ == glm::vec3(1.f);
     const Transform* p = ParentWithWorld();
-    sharesParentWorld_ = p && !p->identity_ && localIdentity;
-    if (p && !p->identity_) {
-        if (!localIdentity) {
+    const bool underPose = p && !p->identity_;
+    sharesParentWorld_ = underPose && localIdentity;
+    if (underPose) {
+        if (!sharesParentWorld_) {
             const WorldCache& from = p->Cache();
             WorldCache& to = OwnCache();
             to.matrix = from.matrix * LocalMatrix();

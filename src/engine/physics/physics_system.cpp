@@ -97,8 +97,9 @@ void PhysicsSystem::Refresh() {
     const size_t count = colliders_.size();
     for (size_t k = 0; k < count; ++k) {
         // The volumes and their objects lie all over the heap: their memory is asked for a few
-        // volumes ahead, each collider first, then its transform once the collider has arrived,
-        // then the parent's (a moved car's body computes its pose from the car's).
+        // volumes ahead, each collider first, then its object's links once the collider has
+        // arrived, then the parent's pose and the object's own matrix (which a moved car's body,
+        // sharing the car's pose, does not need).
         if (k + 3 * kPrefetchAhead < count) {
             const Collider* ahead = colliders_[k + 3 * kPrefetchAhead];
             Prefetch(ahead);
