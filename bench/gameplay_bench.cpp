@@ -92,7 +92,7 @@ class HandLoop {
             t.lane = LaneIndex(*animator->container());
             t.phase = animator->normalizedTime();
             t.duration = animator->duration();
-            t.half = box ? box->size * 0.5f : glm::vec3(1.f);
+            t.half = box ? box->size() * 0.5f : glm::vec3(1.f);
             traffic_.push_back(t);
         }
         world.ForEachRoot([this](engine::GameObject& root) { CollectMarkers(root); });

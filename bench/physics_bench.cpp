@@ -152,8 +152,8 @@ void BM_TriggerContacts(benchmark::State& state) {
     for (int i = 0; i < n; ++i) {
         engine::GameObject* o = engine::GameObject::Create("Car");
         auto* volume = o->AddComponent<engine::Collider>();
-        volume->size = traffic.size[size_t(i)];
-        volume->isTrigger = true;
+        volume->setSize(traffic.size[size_t(i)]);
+        volume->setIsTrigger(true);
         o->AddComponent<CountContacts>();
         transforms.push_back(&o->transform());
     }

@@ -148,8 +148,8 @@ class CarefulPlayer {
                       [](const Crossing& a, const Crossing& b) { return a.roadAt < b.roadAt; });
             GameObject* car = loader.instantiatedCar.get();
             if (const engine::Collider* trigger = VolumeOf(*car, nullptr)) {
-                playerHalfLength_ = trigger->size.z / 2.f;
-                playerHalfWidth_ = trigger->size.x / 2.f;
+                playerHalfLength_ = trigger->size().z / 2.f;
+                playerHalfWidth_ = trigger->size().x / 2.f;
             }
             for (const auto& child : level.gameObject().children()) {
                 if (child->CompareTag("CheckPointToPick")) markers_.push_back(child.get());
@@ -204,7 +204,7 @@ class CarefulPlayer {
             ++spawned;
             const engine::Collider* body = VolumeOf(*car, "HurdleCar");
             if (!body || !body->gameObject().activeInHierarchy()) continue;
-            halfLength = body->size.z / 2.f;
+            halfLength = body->size().z / 2.f;
             speed = a->IsPlaying() && a->duration() > 0.f ? c.laneLength / a->duration() : 0.f;
             add(a->normalizedTime() * c.laneLength, speed, halfLength, 0.f);
         }

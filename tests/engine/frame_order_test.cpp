@@ -118,7 +118,7 @@ class FrameOrderTest : public uitest::UiTest {
         world.AddSceneLoadedListener([](engine::Scene&) { Note("scene load"); });
 
         GameObject* trigger = GameObject::Create("Trigger");
-        trigger->AddComponent<engine::Collider>()->isTrigger = true;
+        trigger->AddComponent<engine::Collider>()->setIsTrigger(true);
         trigger->AddComponent<ContactNote>();
         GameObject::Create("Car")->AddComponent<engine::Collider>();
 

@@ -407,7 +407,7 @@ std::vector<Fault> ContentCheck::CheckCar(std::string_view path) {
     const auto* trigger = car->GetComponent<engine::Collider>();
     if (!trigger)
         report.Add("no trigger volume on the root");
-    else if (!trigger->isTrigger)
+    else if (!trigger->isTrigger())
         report.Add("the volume on the root is not a trigger");
     bool looks = false;
     ForEachBelow(*car, [&](const GameObject& o) {

@@ -8,9 +8,28 @@
 namespace engine {
 
 void Collider::Describe(TypeBuilder<Collider>& t) {
-    t.Field("center", &Collider::center)
-        .Field("size", &Collider::size)
-        .Field("isTrigger", &Collider::isTrigger);
+    t.Field("center", &Collider::center_)
+        .Field("size", &Collider::size_)
+        .Field("isTrigger", &Collider::isTrigger_);
+}
+
+void Collider::setCenter(const glm::vec3& center) {
+    center_ = center;
+    Changed();
+}
+
+void Collider::setSize(const glm::vec3& size) {
+    size_ = size;
+    Changed();
+}
+
+void Collider::setIsTrigger(bool isTrigger) {
+    isTrigger_ = isTrigger;
+    Changed();
+}
+
+void Collider::Changed() {
+    if (system_) system_->sources_[slot_].stale = true;
 }
 
 void Collider::OnEnable() {
@@ -21,8 +40,7 @@ void Collider::OnDisable() {
     if (system_) system_->Remove(*this);
 }
 
-OrientedBox Collider::worldBox() const {
-    const Transform& t = transform();
+OrientedBox Collider::WorldBox(const Transform& t, const glm::vec3& center, const glm::vec3& size) {
     const glm::vec3 scale = t.lossyScale();
     OrientedBox box;
     box.axes = glm::mat3_cast(t.rotation());

@@ -42,6 +42,7 @@ void PhysicsSystem::Add(Collider& c) {
     c.proxyId_ = nextProxyId_;
     nextProxyId_ = nextProxyId_ == UINT32_MAX ? 1 : nextProxyId_ + 1;
     colliders_.push_back(&c);
+    objects_.push_back(&c.gameObject());
     sources_.emplace_back();
     bounds_.emplace_back();
     roles_.push_back(BroadPhase::kLeftOut);
@@ -96,37 +97,35 @@ void PhysicsSystem::Physics() {
 void PhysicsSystem::Refresh() {
     const size_t count = colliders_.size();
     for (size_t k = 0; k < count; ++k) {
-        // The volumes and their objects lie all over the heap: their memory is asked for a few
-        // volumes ahead, each collider first, then its object's links once the collider has
-        // arrived, then the parent's pose and the object's own matrix (which a moved car's body,
-        // sharing the car's pose, does not need).
-        if (k + 3 * kPrefetchAhead < count) {
-            const Collider* ahead = colliders_[k + 3 * kPrefetchAhead];
-            Prefetch(ahead);
-            Prefetch(&ahead->isTrigger);  // the line of the centre and size
-        }
-        if (k + 2 * kPrefetchAhead < count)
-            colliders_[k + 2 * kPrefetchAhead]->gameObject().PrefetchLinks();
-        if (k + kPrefetchAhead < count)
-            colliders_[k + kPrefetchAhead]->gameObject().PrefetchWorldSources();
-        Collider& c = *colliders_[k];
+        // The objects lie all over the heap: their memory is asked for a few volumes ahead, each
+        // object's links first, then, once they have arrived, the parent's pose and the object's
+        // own matrix (which a moved car's body, sharing the car's pose, does not need).
+        if (k + 2 * kPrefetchAhead < count) objects_[k + 2 * kPrefetchAhead]->PrefetchLinks();
+        if (k + kPrefetchAhead < count) objects_[k + kPrefetchAhead]->PrefetchWorldSources();
         Source& source = sources_[k];
-        const uint32_t changes = c.transform().changeCount();
-        if (source.fresh || changes != source.changes || c.center != source.center ||
-            c.size != source.size) {
-            source = {c.center, c.size, changes, false, true};
-            shapes_[k].box = c.worldBox();
-            bounds_[k] = shapes_[k].box.bounds();
-            source.finite = Finite(bounds_[k]);
-            if (!source.finite && !c.reportedBadBox_) {
-                c.reportedBadBox_ = true;
-                Log::Warning("Collider on '" + c.gameObject().path() +
-                             "' has a non-finite box and takes no part in contacts");
-            }
+        const Transform& transform = objects_[k]->transform();
+        const uint32_t changes = transform.changeCount();
+        if (!source.stale && changes == source.changes) continue;
+        if (source.stale) {
+            const Collider& c = *colliders_[k];
+            source.center = c.center_;
+            source.size = c.size_;
+            source.isTrigger = c.isTrigger_;
+            source.stale = false;
         }
-        roles_[k] = !source.finite ? BroadPhase::kLeftOut
-                    : c.isTrigger  ? BroadPhase::kWanted
-                                   : BroadPhase::kPassive;
+        source.changes = changes;
+        shapes_[k].box = Collider::WorldBox(transform, source.center, source.size);
+        bounds_[k] = shapes_[k].box.bounds();
+        source.finite = Finite(bounds_[k]);
+        roles_[k] = !source.finite     ? BroadPhase::kLeftOut
+                    : source.isTrigger ? BroadPhase::kWanted
+                                       : BroadPhase::kPassive;
+        if (!source.finite && !colliders_[k]->reportedBadBox_) {
+            Collider& c = *colliders_[k];
+            c.reportedBadBox_ = true;
+            Log::Warning("Collider on '" + c.gameObject().path() +
+                         "' has a non-finite box and takes no part in contacts");
+        }
     }
 }
 

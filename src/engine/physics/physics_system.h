@@ -31,12 +31,15 @@ class PhysicsSystem {
   private:
     friend class Collider;
 
-    // What a volume's box was last computed from: it is computed again only when one of these
-    // changed, so a volume that stands still costs a comparison per step.
+    // What a volume's box was last computed from: the collider's fields, copied when it was
+    // enabled or set since, and its transform's change count. The box is computed again only
+    // when one of them changed, so a volume that stands still costs a comparison per step, and
+    // a step reads no collider at all.
     struct Source {
         glm::vec3 center{0.f}, size{0.f};
         uint32_t changes = 0;  // the transform's change count
-        bool fresh = true;     // not computed since the volume was enabled
+        bool stale = true;     // the collider's fields are to be copied again
+        bool isTrigger = false;
         bool finite = false;
     };
     // What the pair test reads of a volume, in one cache line. Volumes of one object never touch;
@@ -59,6 +62,7 @@ class PhysicsSystem {
     template <class F>
     void ForEachSlotArray(F&& fn) {
         fn(colliders_);
+        fn(objects_);
         fn(sources_);
         fn(bounds_);
         fn(roles_);
@@ -83,6 +87,7 @@ class PhysicsSystem {
     // the pairs that overlap. Every few steps the slots take the grid's order, so that nearby
     // volumes have nearby slots; the contacts do not depend on it (they go by the volumes' ids).
     std::vector<Collider*> colliders_;
+    std::vector<GameObject*> objects_;  // the colliders' objects, whose poses the boxes follow
     std::vector<Source> sources_;
     std::vector<Bounds> bounds_;
     std::vector<uint8_t>

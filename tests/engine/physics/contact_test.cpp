@@ -50,7 +50,7 @@ class ContactTest : public ::testing::Test {
     GameObject* Box(const std::string& name, glm::vec3 position, bool trigger = true) {
         GameObject* o = GameObject::Create(name);
         o->transform().setPosition(position);
-        o->AddComponent<Collider>()->isTrigger = trigger;
+        o->AddComponent<Collider>()->setIsTrigger(trigger);
         o->AddComponent<Toucher>();
         return o;
     }
@@ -84,7 +84,7 @@ TEST_F(ContactTest, NeedsATriggerOnOneSide) {
     GameObject* a = Box("A", {0, 0, 0}, false);
     Box("B", {0.5f, 0, 0}, false);
     EXPECT_EQ(Step(), Lines{});
-    a->GetComponent<Collider>()->isTrigger = true;
+    a->GetComponent<Collider>()->setIsTrigger(true);
     EXPECT_EQ(Step(), (Lines{"A < B", "B < A"}));
 }
 
@@ -121,7 +121,7 @@ TEST_F(ContactTest, EveryComponentOfBothObjectsIsTold) {
 
 TEST_F(ContactTest, VolumesOfOneObjectDoNotTouchEachOther) {
     GameObject* car = Box("Car", {0, 0, 0});
-    car->AddComponent<Collider>()->center = {0.5f, 0, 0};
+    car->AddComponent<Collider>()->setCenter({0.5f, 0, 0});
     EXPECT_EQ(Step(), Lines{});
 }
 
@@ -150,11 +150,11 @@ TEST_F(ContactTest, RotatedBoxesTouchOnlyWhereTheyReallyOverlap) {
     // the one on its long axis.
     GameObject* bar = Box("Bar", {0, 0, 0});
     bar->transform().setRotation(engine::Transform::Euler({0, 45, 0}));
-    bar->GetComponent<Collider>()->size = {4, 0.2f, 0.2f};
+    bar->GetComponent<Collider>()->setSize({4, 0.2f, 0.2f});
     GameObject* on = Box("On", {1, 0, -1});
     GameObject* beside = Box("Beside", {1.2f, 0, 1.2f});
     for (GameObject* o : {on, beside})
-        o->GetComponent<Collider>()->size = glm::vec3(0.2f);
+        o->GetComponent<Collider>()->setSize(glm::vec3(0.2f));
     ASSERT_TRUE(bar->GetComponent<Collider>()->bounds().Contains({1.2f, 0, 1.2f}));
     EXPECT_EQ(Step(), (Lines{"Bar < On", "On < Bar"}));
 }
@@ -166,7 +166,7 @@ TEST_F(ContactTest, ChildVolumesFollowTheirParentsTransform) {
     lane->transform().setLocalScale(glm::vec3(2));
     GameObject* traffic = GameObject::Create("Traffic", &lane->transform());
     traffic->transform().setLocalPosition({0, 0, 3});  // 6 along the lane's forward, world +x
-    traffic->AddComponent<Collider>()->center = {0, 0.5f, 0};
+    traffic->AddComponent<Collider>()->setCenter({0, 0.5f, 0});
     traffic->AddComponent<Toucher>();
 
     const engine::Bounds b = traffic->GetComponent<Collider>()->bounds();
@@ -219,11 +219,11 @@ TEST_F(ContactTest, KeptBoxesFollowEveryChangeBetweenSteps) {
          [](Scene& s) { s.lane.transform().setLocalScale(glm::vec3(1)); }},
         {"the volume's centre shifts",
          [](Scene& s) {
-             s.volume.center = {2.5f, 0, 0};
+             s.volume.setCenter({2.5f, 0, 0});
          },
-         [](Scene& s) { s.volume.center = glm::vec3(0); }},
-        {"the volume grows", [](Scene& s) { s.volume.size = glm::vec3(6); },
-         [](Scene& s) { s.volume.size = glm::vec3(1); }},
+         [](Scene& s) { s.volume.setCenter(glm::vec3(0)); }},
+        {"the volume grows", [](Scene& s) { s.volume.setSize(glm::vec3(6)); },
+         [](Scene& s) { s.volume.setSize(glm::vec3(1)); }},
         {"the car moves under another parent",
          [](Scene& s) { s.car.transform().SetParent(&s.siding.transform(), false); },
          [](Scene& s) { s.car.transform().SetParent(&s.lane.transform(), false); }},
@@ -248,7 +248,7 @@ TEST_F(ContactTest, KeptBoxesFollowEveryChangeBetweenSteps) {
         GameObject* car = GameObject::Create("Car", &lane->transform());
         car->transform().setLocalPosition({2, 0, 0});
         Collider* volume = car->AddComponent<Collider>();
-        volume->isTrigger = true;
+        volume->setIsTrigger(true);
         car->AddComponent<Toucher>();
         GameObject* marker = Box("Marker", {5, 0, 0}, false);
         Scene scene{*road, *lane, *car, *marker, *siding, *volume};
@@ -313,7 +313,7 @@ TEST_F(ContactTest, ContactsFollowTheVolumesWhereverTheirDataIsKept) {
     int made = 0;
     auto add = [&] {
         GameObject* o = Box("v" + std::to_string(made), {0, 0, 0});
-        o->GetComponent<Collider>()->size = {1.f + 0.5f * float(made % 3), 1, 1};
+        o->GetComponent<Collider>()->setSize({1.f + 0.5f * float(made % 3), 1, 1});
         ++made;
         enable(o);
     };
@@ -402,13 +402,13 @@ TEST_F(ContactTest, VolumesComeFromPrefabData) {
     GameObject& car = level->transform().GetChild(0).gameObject();
     const auto* volume = car.GetComponent<Collider>();
     ASSERT_NE(volume, nullptr);
-    EXPECT_EQ(volume->center, glm::vec3(0, 0.5f, 1));
-    EXPECT_EQ(volume->size, glm::vec3(2, 1, 4));
-    EXPECT_TRUE(volume->isTrigger);
+    EXPECT_EQ(volume->center(), glm::vec3(0, 0.5f, 1));
+    EXPECT_EQ(volume->size(), glm::vec3(2, 1, 4));
+    EXPECT_TRUE(volume->isTrigger());
     const auto* traffic = level->transform().GetChild(1).gameObject().GetComponent<Collider>();
     ASSERT_NE(traffic, nullptr);
-    EXPECT_FALSE(traffic->isTrigger);
-    EXPECT_EQ(traffic->size, glm::vec3(1));
+    EXPECT_FALSE(traffic->isTrigger());
+    EXPECT_EQ(traffic->size(), glm::vec3(1));
 
     // The car's handler tells volumes apart by tag; the side comes from the closest point of the
     // other's bounds, here straight ahead.

@@ -31,7 +31,7 @@ TEST(ClosestPointTest, ClampsToTheWorldBoundsOfTheVolume) {
     engine::GameObject* o = engine::GameObject::Create("Traffic");
     o->transform().setPosition({10, 0, 0});
     auto* volume = o->AddComponent<engine::Collider>();
-    volume->size = glm::vec3(2);  // bounds [9, 11] x [-1, 1] x [-1, 1]
+    volume->setSize(glm::vec3(2));  // bounds [9, 11] x [-1, 1] x [-1, 1]
 
     struct Case {
         const char* what;

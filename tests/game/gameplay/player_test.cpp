@@ -244,8 +244,8 @@ class PlayerTest : public ::testing::Test {
         engine::GameObject* car = engine::GameObject::Create("Car");
         car->transform().setLocalRotation(engine::Transform::Euler({0.f, yawDegrees, 0.f}));
         auto* trigger = car->AddComponent<engine::Collider>();
-        trigger->isTrigger = true;
-        trigger->size = {2.f, 1.f, 4.f};
+        trigger->setIsTrigger(true);
+        trigger->setSize({2.f, 1.f, 4.f});
         return car->AddComponent<Player>();
     }
     engine::GameObject* MakeVolume(const std::string& name, const std::string& tag,
@@ -253,7 +253,7 @@ class PlayerTest : public ::testing::Test {
         engine::GameObject* o = engine::GameObject::Create(name);
         o->setTag(tag);
         o->transform().setPosition(position);
-        o->AddComponent<engine::Collider>()->size = size;
+        o->AddComponent<engine::Collider>()->setSize(size);
         return o;
     }
     static engine::ParticleEffect* AddEffect(engine::GameObject& o) {
