@@ -58,22 +58,23 @@ class GameObject final : public Object {
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
     // Ask for the memory that a change of the transform's local pose touches (the pose and the
-    // links to the parent and the children), or that a read of its world pose does (the world
-    // cache too), without waiting for it: for a walk over many objects, a few objects ahead of
-    // the one it moves or reads.
+    // links to the parent and the children) without waiting for it: for a walk over many objects,
+    // a few objects ahead of the one it moves or reads.
     void PrefetchLinks() const {
         Prefetch(&transform_);
         Prefetch(&parent_);
     }
-    void PrefetchPose() const {
-        PrefetchLinks();
-        Prefetch(&worldCache_.matrix);
-    }
-    // Once the links have arrived: what a read of the world pose goes on to, the parent's pose and
-    // the own matrix (unless the last read found the parent's: a car's body).
+    // Once the links have arrived: what a read of the world pose goes on to, going by where the
+    // last read found it. The parent's pose, and both matrices only for an object with a pose of
+    // its own (the parent's matrix times the local one): a car's body shares the car's pose,
+    // which is the car's local one on a lane, and needs no matrix at all.
     void PrefetchWorldSources() const {
-        if (!transform_.sharesParentWorld_) Prefetch(&worldCache_.matrix);
-        if (parent_) parent_->PrefetchPose();
+        if (!parent_) return;
+        parent_->PrefetchLinks();
+        if (transform_.source_ == Transform::WorldSource::Own) {
+            Prefetch(&worldCache_.matrix);
+            Prefetch(&parent_->worldCache_.matrix);
+        }
     }
     // A change of the pose also marks the children that were read since the last one: a walk that
     // moves many objects asks for their list once the object has arrived (after PrefetchLinks),

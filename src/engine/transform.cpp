@@ -79,16 +79,40 @@ Transform::WorldCache& Transform::OwnCache() const {
     return Owner().worldCache_;
 }
 
-const Transform::WorldCache& Transform::Cache() const {
+const Transform& Transform::Holder() const {
     const Transform* t = this;
-    while (t->sharesParentWorld_)
+    while (t->source_ == WorldSource::Parent)
         t = &t->Owner().parent_->transform_;
-    return t->OwnCache();
+    return *t;
+}
+
+const glm::quat& Transform::WorldRotation() const {
+    const Transform& h = Holder();
+    return h.source_ == WorldSource::Own ? h.OwnCache().rotation : h.localRotation_;
+}
+
+const glm::vec3& Transform::WorldScale() const {
+    const Transform& h = Holder();
+    return h.source_ == WorldSource::Own ? h.OwnCache().scale : h.localScale_;
+}
+
+glm::vec3 Transform::WorldPosition() const {
+    const Transform& h = Holder();
+    return h.source_ == WorldSource::Own ? glm::vec3(h.OwnCache().matrix[3]) : h.localPosition_;
+}
+
+const glm::mat4& Transform::WorldMatrix() const {
+    const Transform& h = Holder();
+    if (h.source_ == WorldSource::Local) {
+        h.OwnCache().matrix = h.LocalMatrix();
+        h.source_ = WorldSource::LocalAndMatrix;
+    }
+    return h.OwnCache().matrix;
 }
 
 const glm::mat4& Transform::localToWorldMatrix() const {
     EnsureWorld();
-    return Cache().matrix;
+    return WorldMatrix();
 }
 
 void Transform::MarkTreeDirty() {
@@ -99,30 +123,28 @@ void Transform::MarkTreeDirty() {
         child->transform_.MarkDirty();
 }
 
-// Under an identity parent the world pose is the local one, without a matrix product. A child
-// without a pose of its own (a car's body under the car) has its parent's, and reads it from the
-// parent's cache: a walk that moves many such objects writes one cache for each instead of two.
+// Under an identity parent the world pose is the local one: nothing is copied, and the matrix is
+// made only when it is read (moving a car and reading its box need none). A child without a pose
+// of its own (a car's body under the car) has its parent's and reads it where the parent keeps
+// it: a walk that moves many such objects writes no world pose for them.
 void Transform::ComputeWorld() const {
     const bool localIdentity = localPosition_ == glm::vec3(0.f) &&
                                localRotation_ == glm::quat(1.f, 0.f, 0.f, 0.f) &&
                                localScale_ == glm::vec3(1.f);
     const Transform* p = ParentWithWorld();
-    const bool underPose = p && !p->identity_;
-    sharesParentWorld_ = underPose && localIdentity;
-    if (underPose) {
-        if (!sharesParentWorld_) {
-            const WorldCache& from = p->Cache();
+    if (p && !p->identity_) {
+        if (localIdentity) {
+            source_ = WorldSource::Parent;
+        } else {
             WorldCache& to = OwnCache();
-            to.matrix = from.matrix * LocalMatrix();
-            to.rotation = from.rotation * localRotation_;
-            to.scale = from.scale * localScale_;
+            to.matrix = p->WorldMatrix() * LocalMatrix();
+            to.rotation = p->WorldRotation() * localRotation_;
+            to.scale = p->WorldScale() * localScale_;
+            source_ = WorldSource::Own;
         }
         identity_ = false;
     } else {
-        WorldCache& to = OwnCache();
-        to.matrix = LocalMatrix();
-        to.rotation = localRotation_;
-        to.scale = localScale_;
+        source_ = WorldSource::Local;
         identity_ = localIdentity;
     }
     dirty_ = false;
@@ -154,7 +176,7 @@ glm::mat4 Transform::worldToLocalMatrix() const {
 glm::vec3 Transform::position() const {
     if (dirty_ && WorldIsLocal()) return localPosition_;
     EnsureWorld();
-    return glm::vec3(Cache().matrix[3]);
+    return WorldPosition();
 }
 
 void Transform::setPosition(const glm::vec3& world) {
@@ -164,7 +186,7 @@ void Transform::setPosition(const glm::vec3& world) {
 glm::quat Transform::rotation() const {
     if (dirty_ && WorldIsLocal()) return localRotation_;
     EnsureWorld();
-    return Cache().rotation;
+    return WorldRotation();
 }
 
 void Transform::setRotation(const glm::quat& world) {
@@ -178,7 +200,7 @@ glm::vec3 Transform::eulerAngles() const {
 glm::vec3 Transform::lossyScale() const {
     if (dirty_ && WorldIsLocal()) return localScale_;
     EnsureWorld();
-    return Cache().scale;
+    return WorldScale();
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {

@@ -107,11 +107,23 @@ class Transform {
         glm::vec3 scale{1.f};
         alignas(16) glm::mat4 matrix{1.f};
     };
+    // Where the world pose is found (valid when not dirty).
+    enum class WorldSource : uint8_t {
+        Own,             // the own cache
+        Local,           // the local pose: a root's, or one under an identity parent
+        LocalAndMatrix,  // the same, and the own cache's matrix has been made from it
+        Parent,          // the parent's: the local pose is the identity, the parent's is not
+    };
     GameObject& Owner() const;
     WorldCache& OwnCache() const;
-    // The cache that holds this transform's world pose (valid when not dirty): its own, or that of
-    // the nearest transform above that has one of its own.
-    const WorldCache& Cache() const;
+    // The transform whose own fields hold this one's world pose (valid when not dirty): itself, or
+    // the nearest one above that has a pose of its own.
+    const Transform& Holder() const;
+    // Of a transform that is not dirty.
+    const glm::quat& WorldRotation() const;
+    const glm::vec3& WorldScale() const;
+    glm::vec3 WorldPosition() const;
+    const glm::mat4& WorldMatrix() const;
 
     // The world matrix, rotation and scale are cached and recomputed on the first read after this
     // transform or one above it changed. A dirty transform's descendants are all dirty, so
@@ -148,9 +160,7 @@ class Transform {
     mutable bool dirty_ = true;
     mutable bool childRead_ = false;  // a child computed its world since the last marking
     mutable bool identity_ = false;   // the world pose is the identity (valid when not dirty)
-    // Valid when not dirty: the world pose is the parent's, which is not the identity (the local
-    // pose is), and the own cache is left as it was rather than filled with a copy of the parent's.
-    mutable bool sharesParentWorld_ = false;
+    mutable WorldSource source_ = WorldSource::Own;
     uint32_t changes_ = 0;
 };
 

@@ -98,8 +98,8 @@ void PhysicsSystem::Refresh() {
     const size_t count = colliders_.size();
     for (size_t k = 0; k < count; ++k) {
         // The objects lie all over the heap: their memory is asked for a few volumes ahead, each
-        // object's links first, then, once they have arrived, the parent's pose and the object's
-        // own matrix (which a moved car's body, sharing the car's pose, does not need).
+        // object's links first, then, once they have arrived, what a read of its world pose goes
+        // on to (for a car's body, the car's local pose).
         if (k + 2 * kPrefetchAhead < count) objects_[k + 2 * kPrefetchAhead]->PrefetchLinks();
         if (k + kPrefetchAhead < count) objects_[k + kPrefetchAhead]->PrefetchWorldSources();
         Source& source = sources_[k];
