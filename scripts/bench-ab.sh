@@ -17,10 +17,11 @@ first=${cores%,*} second=${cores#*,}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# One line per benchmark: name, real time and its unit.
+# One line per benchmark: name, real time and its unit. Read off the console table: the CSV
+# reporter aborts when the benchmarks a filter picks have different counters.
 times() {
-  taskset -c "$1" "$2" --benchmark_filter="$filter" --benchmark_format=csv 2>/dev/null |
-    awk -F, '$1 ~ /^"BM_/ { gsub(/"/, "", $1); print $1, $3, $5 }'
+  taskset -c "$1" "$2" --benchmark_filter="$filter" --benchmark_color=false 2>/dev/null |
+    awk '$1 ~ /^BM_/ { print $1, $2, $3 }'
 }
 
 for round in $(seq "$rounds"); do
