@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/prefetch.h"
 #include "engine/reflection.h"
 #include "engine/spline/spline_animator_system.h"
 #include "engine/world.h"
@@ -95,7 +96,7 @@ void SplineAnimator::OnDisable() {
     World::Current().GetSystem<SplineAnimatorSystem>().Remove(this);
 }
 
-void SplineAnimator::Advance(float dt) {
+void SplineAnimator::Advance(float dt, Transform& self) {
     if (!playing_ || !container_) return;
     const float d = duration();
     if (d > 0.f) {
@@ -119,16 +120,19 @@ void SplineAnimator::Advance(float dt) {
             phase_ = std::fmod(phase_, 2.f);
             break;
     }
-    Place();
+    Place(self);
 }
 
-void SplineAnimator::Place() {
+void SplineAnimator::PrefetchAdvance() const {
+    Prefetch(&container_);
+}
+
+void SplineAnimator::Place(Transform& self) {
     const SplineContainer* c = container_.get();
     if (!c || c->spline().empty()) return;
     float t = normalizedTime() + startOffset;
     // Wrap the offset around; the ends themselves (0 and 1) stay where they are.
     t = t == std::floor(t) ? std::clamp(t, 0.f, 1.f) : t - std::floor(t);
-    Transform& self = transform();
     // A container in untransformed space (every lane and road of a level) answers in world space
     // from its own, without its matrix.
     const bool worldSpace = c->transform().isIdentity();

@@ -32,11 +32,6 @@ class SplineAnimator : public Component {
 
     static void Describe(TypeBuilder<SplineAnimator>& t);
 
-    bool playOnAwake = false;
-    Alignment alignment = Alignment::None;
-    UpAxis upAxis = UpAxis::Spline;
-    float startOffset = 0.f;
-
     SplineContainer* container() const { return container_.get(); }
     void setContainer(Ref<SplineContainer> container) { container_ = container; }
 
@@ -65,14 +60,26 @@ class SplineAnimator : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
-    // One frame of motion; called by the animator system.
-    void Advance(float dt);
-
   private:
     friend class SplineAnimatorSystem;
 
-    void Place();
+    // One frame of motion of the animator on `self`, its object's transform; called by the
+    // animator system, which keeps the objects beside the animators.
+    void Advance(float dt, Transform& self);
+    void Place(Transform& self);
+    void Place() { Place(transform()); }
+    // What a frame's motion reads of the animator, the line after the engine's fields.
+    void PrefetchAdvance() const;
 
+    // The fields lie in the order of their use, whatever their access: after the engine's header,
+    // the two that only waking and enabling read; then, in the next cache line, all that a
+    // frame's motion reads (the animator system keeps each animator's object itself, so the walk
+    // reads no header).
+  public:
+    bool playOnAwake = false;
+
+  private:
+    uint32_t slot_ = UINT32_MAX;  // place in the animator system's list while enabled
     Ref<SplineContainer> container_;
     Method method_ = Method::Time;
     float duration_ = 1.f;
@@ -82,7 +89,11 @@ class SplineAnimator : public Component {
     // half is the way back.
     float phase_ = 0.f;
     bool playing_ = false;
-    uint32_t slot_ = UINT32_MAX;  // place in the animator system's list while enabled
+
+  public:
+    Alignment alignment = Alignment::None;
+    UpAxis upAxis = UpAxis::Spline;
+    float startOffset = 0.f;
 };
 
 }  // namespace engine

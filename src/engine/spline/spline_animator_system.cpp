@@ -17,6 +17,7 @@ void SplineAnimatorSystem::Add(SplineAnimator* animator) {
     if (animator->slot_ != UINT32_MAX) return;
     animator->slot_ = static_cast<uint32_t>(animators_.size());
     animators_.push_back(animator);
+    objects_.push_back(&animator->gameObject());
 }
 
 // The last animator takes the slot: each moves only its own object, so the order of the walk
@@ -27,6 +28,8 @@ void SplineAnimatorSystem::Remove(SplineAnimator* animator) {
     animators_[slot] = animators_.back();
     animators_[slot]->slot_ = slot;
     animators_.pop_back();
+    objects_[slot] = objects_.back();
+    objects_.pop_back();
     animator->slot_ = UINT32_MAX;
 }
 
@@ -37,14 +40,13 @@ void SplineAnimatorSystem::Animate() {
         // Each move reads the animator, writes its object's pose and marks the children read
         // since (a car's body, whose box the physics step reads): spread over the heap, they are
         // asked for ahead of the move, each step once the memory of the one before has arrived.
-        if (i + 4 * kPrefetchAhead < count) Prefetch(animators_[i + 4 * kPrefetchAhead]);
-        if (i + 3 * kPrefetchAhead < count)
-            animators_[i + 3 * kPrefetchAhead]->gameObject().PrefetchLinks();
-        if (i + 2 * kPrefetchAhead < count)
-            animators_[i + 2 * kPrefetchAhead]->gameObject().PrefetchChildList();
-        if (i + kPrefetchAhead < count)
-            animators_[i + kPrefetchAhead]->gameObject().PrefetchChildPoses();
-        animators_[i]->Advance(dt);
+        if (i + 3 * kPrefetchAhead < count) {
+            animators_[i + 3 * kPrefetchAhead]->PrefetchAdvance();
+            objects_[i + 3 * kPrefetchAhead]->PrefetchLinks();
+        }
+        if (i + 2 * kPrefetchAhead < count) objects_[i + 2 * kPrefetchAhead]->PrefetchChildList();
+        if (i + kPrefetchAhead < count) objects_[i + kPrefetchAhead]->PrefetchChildPoses();
+        animators_[i]->Advance(dt, objects_[i]->transform());
     }
 }
 

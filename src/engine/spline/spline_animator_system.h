@@ -4,6 +4,7 @@
 
 namespace engine {
 
+class GameObject;
 class SplineAnimator;
 
 // Advances the enabled spline animators once per frame, in the animation phase, by game time.
@@ -15,6 +16,7 @@ class SplineAnimatorSystem {
 
   private:
     std::vector<SplineAnimator*> animators_;
+    std::vector<GameObject*> objects_;  // each animator's object, so the walk reads no header
 };
 
 }  // namespace engine
