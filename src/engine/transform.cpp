@@ -136,10 +136,11 @@ void Transform::ComputeWorld() const {
         if (localIdentity) {
             source_ = WorldSource::Parent;
         } else {
+            const Transform& from = p->Holder();  // found once for the three reads
             WorldCache& to = OwnCache();
-            to.matrix = p->WorldMatrix() * LocalMatrix();
-            to.rotation = p->WorldRotation() * localRotation_;
-            to.scale = p->WorldScale() * localScale_;
+            to.matrix = from.WorldMatrix() * LocalMatrix();
+            to.rotation = from.WorldRotation() * localRotation_;
+            to.scale = from.WorldScale() * localScale_;
             source_ = WorldSource::Own;
         }
         identity_ = false;
